@@ -13,7 +13,7 @@ using namespace widgetry;
 
 namespace {
 
-QUrl addressUrl(const QString& address) {
+QUrl AddressUrl(const QString& address) {
   if (address.startsWith(u'/')) return QUrl::fromLocalFile(address);
   return QUrl::fromUserInput(address);
 }
@@ -58,7 +58,7 @@ void CDORHtmlCtrlEx::Navigate2(const QString& address) {
   if (!m_page) return;
   BOOL cancel = FALSE;
   OnBeforeNavigate2(address, &cancel);
-  if (!cancel) m_page->Navigate(addressUrl(address));
+  if (!cancel) m_page->Navigate(AddressUrl(address));
 }
 
 void CDORHtmlCtrlEx::Notify(UINT message, const QString& address) {

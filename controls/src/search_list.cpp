@@ -37,7 +37,7 @@ constexpr int kRowsWithoutBar = 6;
 
 // Calls `visit` with every data object of the array.
 template <typename Visit>
-void forEachData(IBaseArray* array, Visit visit) {
+void ForEachData(IBaseArray* array, Visit visit) {
   UINT count = 0;
   if (!array || FAILED(array->GetCount(&count))) return;
   for (UINT i = 0; i < count; ++i) {
@@ -46,7 +46,7 @@ void forEachData(IBaseArray* array, Visit visit) {
   }
 }
 
-WORD statusOf(const ServiceSource& services, DWORD uin) {
+WORD StatusOf(const ServiceSource& services, DWORD uin) {
   WORD status = 0;
   (void)ContactUtil::GetContactStatus(services, uin, status);
   return status;
@@ -214,7 +214,7 @@ void CSearchList::SearchContact(const QString& text) {
   const auto searcher = FindService<IContactSearcher>(m_services);
   ComPtr<IBaseArray> hits;
   if (!searcher || FAILED(searcher->SearchContacts(BStr(text).get(), hits.Put())) || !hits) return;
-  forEachData(hits.get(), [this](IBaseData* hit) {
+  ForEachData(hits.get(), [this](IBaseData* hit) {
     tagSearchItem row;
     (void)hit->GetDword(u"dwUin", &row.id);
     QString name;
@@ -223,7 +223,7 @@ void CSearchList::SearchContact(const QString& text) {
     if (FAILED(hit->GetInt(u"nHitContent", &nameHit))) nameHit = 1;
     row.text = name + GetRemark(row.id);
     row.kind = tagSearchItem::Buddy;
-    row.status = statusOf(m_services, row.id);
+    row.status = StatusOf(m_services, row.id);
     row.hit = nameHit;
     AddRow(std::move(row));
   });
@@ -243,7 +243,7 @@ void CSearchList::SearchGroup(const QString& text) {
   const auto searcher = FindService<IContactSearcher>(m_services);
   ComPtr<IBaseArray> hits;
   if (!searcher || FAILED(searcher->SearchGroups(BStr(text).get(), hits.Put())) || !hits) return;
-  forEachData(hits.get(), [this](IBaseData* hit) {
+  ForEachData(hits.get(), [this](IBaseData* hit) {
     tagSearchItem row;
     (void)hit->GetDword(u"dwGroupId", &row.id);
     row.text = nb::GroupName(m_services, row.id);
@@ -256,7 +256,7 @@ void CSearchList::SearchDiscuss(const QString& text) {
   const auto searcher = FindService<IContactSearcher>(m_services);
   ComPtr<IBaseArray> hits;
   if (!searcher || FAILED(searcher->SearchDiscussions(BStr(text).get(), hits.Put())) || !hits) return;
-  forEachData(hits.get(), [this](IBaseData* hit) {
+  ForEachData(hits.get(), [this](IBaseData* hit) {
     tagSearchItem row;
     (void)hit->GetDword(u"dwDiscussId", &row.id);
     row.text = nb::DiscussName(m_services, row.id);
@@ -308,7 +308,7 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
       key = u"dwMemUin";
     }
     if (!BaseData::CreateArray(members.Put())) return;
-    forEachData(source.get(), [&](IBaseData* member) {
+    ForEachData(source.get(), [&](IBaseData* member) {
       DWORD uin = 0;
       if (FAILED(member->GetDword(key, &uin)) || uin == self) return;
       ComPtr<IBaseData> entry;
@@ -319,13 +319,13 @@ void CSearchList::SearchContactInGroup(DWORD id, const QString& text, BOOL all, 
     if (!searcher) return;
     (void)searcher->SearchMembers(id, BStr(text).get(), members.Put(), group);
   }
-  forEachData(members.get(), [this](IBaseData* member) {
+  ForEachData(members.get(), [this](IBaseData* member) {
     tagSearchItem row;
     (void)member->GetDword(u"dwUin", &row.id);
     // The Uin is an unsigned number.
     row.text = u"%1 (%2)"_s.arg(nb::ContactName(m_services, row.id), QString::number(row.id));
     row.kind = tagSearchItem::Member;
-    row.status = statusOf(m_services, row.id);
+    row.status = StatusOf(m_services, row.id);
     AddRow(std::move(row));
   });
   AfterSearch();

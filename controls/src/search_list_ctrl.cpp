@@ -21,9 +21,9 @@ constexpr COLORREF kRed = RGB(228, 35, 35);
 constexpr UINT kHdnBeginTrackA = UINT(-306);
 
 // The window object that holds a widget, looking up through its parents.
-CWnd* windowHolding(QWidget* widget) {
+CWnd* WindowHolding(QWidget* widget) {
   for (QWidget* w = widget; w; w = w->parentWidget())
-    if (CWnd* window = port::ui::windowOf(w)) return window;
+    if (CWnd* window = port::ui::WindowOf(w)) return window;
   return nullptr;
 }
 
@@ -111,7 +111,7 @@ LRESULT CSearchListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case WM_KILLFOCUS:
       return port::ui::AfterBase(CListCtrl::WindowProc(message, wParam, lParam), [&] {
-        CWnd* next = windowHolding(QApplication::focusWidget());
+        CWnd* next = WindowHolding(QApplication::focusWidget());
         if (CWnd* parent = GetParent()) parent->SendMessage(kMsgListFocusLost, reinterpret_cast<WPARAM>(next), 0);
       });
     case WM_KEYDOWN:

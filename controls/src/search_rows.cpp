@@ -17,7 +17,7 @@ struct StockKey {
   DWORD folder = 0;
 };
 
-StockKey keyOf(IBaseData* hit) {
+StockKey KeyOf(IBaseData* hit) {
   StockKey key;
   (void)hit->GetDword(u"dwFolderID", &key.folder);
   if (const auto ref = lookups::StockRefData(hit)) {
@@ -51,7 +51,7 @@ std::vector<ComPtr<IBaseData>> UniqueStockHits(IBaseArray* hits) {
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> hit;
       if (FAILED(hits->GetData(i, hit.Put())) || !hit) continue;
-      all.push_back({hit, keyOf(hit.get())});
+      all.push_back({hit, KeyOf(hit.get())});
     }
   }
   std::vector<Entry> kept;

@@ -18,7 +18,7 @@ namespace {
 
 const QString kGroupPrompt = QStringLiteral("搜索已添加的群");
 
-QString skin(const QString& name) { return lookkit::SkinPath(name); }
+QString Skin(const QString& name) { return lookkit::SkinPath(name); }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ CSelectWnd::~CSelectWnd() {
 }
 
 BOOL CSelectWnd::Create(CWnd* parent, CRect rect, UINT id, WndType kind) {
-  (void)m_background.LoadFromFile(skin(u"main\\select.bmp"_s), std::nullopt);
+  (void)m_background.LoadFromFile(Skin(u"main\\select.bmp"_s), std::nullopt);
   m_kind = kind;
   return CreateEx(0, u"CSelectWnd"_s, u"SelectEdit"_s, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rect, parent, id);
 }
@@ -65,16 +65,16 @@ LRESULT CSelectWnd::OnCreate() {
     line->setPalette(palette);
   }
   (void)m_clear->Create(QString(), WS_CHILD, CRect(), this, kClearButtonId);
-  m_clear->SetBitmaps(skin(u"Main\\clear-n.bmp"_s), skin(u"Main\\clear-h.bmp"_s), skin(u"Main\\clear-d.bmp"_s));
+  m_clear->SetBitmaps(Skin(u"Main\\clear-n.bmp"_s), Skin(u"Main\\clear-h.bmp"_s), Skin(u"Main\\clear-d.bmp"_s));
   (void)m_return->Create(QString(), WS_CHILD, CRect(), this, kReturnButtonId);
-  m_return->SetBitmaps(skin(u"Main\\enter-n.bmp"_s), skin(u"Main\\enter-h.bmp"_s), skin(u"Main\\enter-d.bmp"_s));
+  m_return->SetBitmaps(Skin(u"Main\\enter-n.bmp"_s), Skin(u"Main\\enter-h.bmp"_s), Skin(u"Main\\enter-d.bmp"_s));
   (void)m_search->Create(QString(), WS_CHILD, CRect(), this, kSearchButtonId);
   m_search->SetHasHand(FALSE);
   if (m_kind == WndType_Search) {
-    m_search->SetBitmaps(skin(u"Main\\lsearch-n.bmp"_s), skin(u"Main\\lsearch-h.bmp"_s),
-                         skin(u"Main\\lsearch-d.bmp"_s));
+    m_search->SetBitmaps(Skin(u"Main\\lsearch-n.bmp"_s), Skin(u"Main\\lsearch-h.bmp"_s),
+                         Skin(u"Main\\lsearch-d.bmp"_s));
   } else {
-    const QString arrow = skin(u"public\\combobox\\combo-h.bmp"_s);
+    const QString arrow = Skin(u"public\\combobox\\combo-h.bmp"_s);
     m_search->SetBitmaps(arrow, arrow, arrow);
   }
   m_search->ShowWindow(SW_SHOW);

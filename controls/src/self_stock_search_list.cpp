@@ -32,7 +32,7 @@ struct Hit {
   bool hasRef = false;
 };
 
-Hit readHit(IBaseData* data) {
+Hit ReadHit(IBaseData* data) {
   Hit hit;
   (void)data->GetDword(u"dwStockIndex", &hit.index);
   if (const auto ref = nb::StockRefData(data)) {
@@ -135,7 +135,7 @@ void CSelfStockSearchList::SetData(const QString& text, IBaseArray* hits) {
       for (UINT i = 0; i < hitCount; ++i) {
         ComPtr<IBaseData> data;
         if (FAILED(hits->GetData(i, data.Put())) || !data) continue;
-        const Hit hit = readHit(data.get());
+        const Hit hit = ReadHit(data.get());
         const bool isOwn = std::any_of(keys.begin(), keys.end(),
                                        [&](const Key& k) { return k.code == hit.code && k.market == hit.market; });
         ComPtr<IBaseData> copy;
@@ -171,7 +171,7 @@ void CSelfStockSearchList::AddDataToList(const QString&, IBaseArray* hits) {
   for (UINT i = 0; i < count && i < UINT(kMaxRows); ++i) {
     ComPtr<IBaseData> data;
     if (FAILED(hits->GetData(i, data.Put())) || !data) continue;
-    const Hit hit = readHit(data.get());
+    const Hit hit = ReadHit(data.get());
     if (!hit.hasRef) continue;
     const int row = m_list->InsertItem(m_list->GetItemCount(), hit.code);
     (void)m_list->SetItemText(row, 1, ConvertStockType(hit.market));

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 namespace widgetry::lookups {
 namespace {
 
-QString infoName(const ServiceSource& services, DWORD uin) {
+QString InfoName(const ServiceSource& services, DWORD uin) {
   const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> data;
   QString name;
@@ -22,7 +22,7 @@ QString infoName(const ServiceSource& services, DWORD uin) {
   return name;
 }
 
-ComPtr<IBaseData> groupInfo(const ServiceSource& services, DWORD group) {
+ComPtr<IBaseData> GroupInfo(const ServiceSource& services, DWORD group) {
   const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
@@ -34,7 +34,7 @@ ComPtr<IBaseData> groupInfo(const ServiceSource& services, DWORD group) {
 }  // namespace
 
 QString ContactName(const ServiceSource& services, DWORD uin) {
-  const QString name = infoName(services, uin);
+  const QString name = InfoName(services, uin);
   return name.isEmpty() ? QString::number(uin) : name;
 }
 
@@ -50,7 +50,7 @@ QString HeadFile(const ServiceSource& services, DWORD uin, WORD headIndex) {
 }
 
 QString GroupHeadFile(const ServiceSource& services, DWORD group) {
-  if (const auto info = groupInfo(services, group)) {
+  if (const auto info = GroupInfo(services, group)) {
     DWORD headId = 0;
     QString file;
     if (SUCCEEDED(info->GetDword(u"dwCustomGroupHeadId", &headId)) && headId &&
@@ -62,7 +62,7 @@ QString GroupHeadFile(const ServiceSource& services, DWORD group) {
 
 QString GroupName(const ServiceSource& services, DWORD group) {
   QString name;
-  if (const auto info = groupInfo(services, group)) (void)BaseData::GetStr(info.get(), u"strGroupName", name);
+  if (const auto info = GroupInfo(services, group)) (void)BaseData::GetStr(info.get(), u"strGroupName", name);
   return name.isEmpty() ? QString::number(group) : name;
 }
 

@@ -12,8 +12,8 @@ namespace {
 // Loads a picture with the skin's key colour see-through, as every skin picture marks its
 // see-through pixels with it; a transparent piece also loses its mask colour, or the colour of
 // the pixel at the mask point.
-bool loadPiece(CBitmap& target, const QString& file, BOOL transparent, COLORREF maskColour, int maskX, int maskY) {
-  QImage image = port::ui::loadImage(file, std::nullopt);
+bool LoadPiece(CBitmap& target, const QString& file, BOOL transparent, COLORREF maskColour, int maskX, int maskY) {
+  QImage image = port::ui::LoadImage(file, std::nullopt);
   if (image.isNull()) return false;
   COLORREF key = CLR_INVALID;
   if (transparent) {
@@ -22,9 +22,9 @@ bool loadPiece(CBitmap& target, const QString& file, BOOL transparent, COLORREF 
       const QRgb pixel = image.pixel(maskX, maskY);
       key = RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
     }
-    port::ui::applyKeyColour(image, key);
+    port::ui::ApplyKeyColour(image, key);
   }
-  if (key != kKeyColour) port::ui::applyKeyColour(image, kKeyColour);
+  if (key != kKeyColour) port::ui::ApplyKeyColour(image, kKeyColour);
   target.Attach(std::move(image));
   return true;
 }
@@ -39,9 +39,9 @@ BOOL CVolumeSlider::SetChannelImages(const QString& track, const QString& active
     return TRUE;
   }
   CBitmap loadedTrack;
-  if (!loadPiece(loadedTrack, track, transparent, maskColour, maskX, maskY)) return FALSE;
+  if (!LoadPiece(loadedTrack, track, transparent, maskColour, maskX, maskY)) return FALSE;
   CBitmap loadedActive;
-  if (!active.isEmpty() && !loadPiece(loadedActive, active, transparent, maskColour, maskX, maskY)) {
+  if (!active.isEmpty() && !LoadPiece(loadedActive, active, transparent, maskColour, maskX, maskY)) {
     m_track.DeleteObject();
     return FALSE;
   }
@@ -61,9 +61,9 @@ BOOL CVolumeSlider::SetThumbImages(const QString& thumb, const QString& pressed,
     return TRUE;
   }
   CBitmap loadedThumb;
-  if (!loadPiece(loadedThumb, thumb, transparent, maskColour, maskX, maskY)) return FALSE;
+  if (!LoadPiece(loadedThumb, thumb, transparent, maskColour, maskX, maskY)) return FALSE;
   CBitmap loadedPressed;
-  if (!pressed.isEmpty() && !loadPiece(loadedPressed, pressed, transparent, maskColour, maskX, maskY)) {
+  if (!pressed.isEmpty() && !LoadPiece(loadedPressed, pressed, transparent, maskColour, maskX, maskY)) {
     m_thumb.DeleteObject();
     return FALSE;
   }

@@ -17,13 +17,13 @@ namespace {
 
 TEST(WidgetryModuleTest, RegistrationWritesTheApplicationIdentifier) {
   QTemporaryDir dir;
-  port::registry::setStorePathForTesting(dir.filePath(u"registry.json"_s));
+  port::registry::SetStorePathForTesting(dir.filePath(u"registry.json"_s));
   const QString key = u"AppID\\{5CB0F819-DF2C-4517-98A9-BF32AC0E7B0D}"_s;
   EXPECT_EQ(DllRegisterServer(), S_OK);
-  EXPECT_TRUE(port::registry::keyExists(port::registry::Root::ClassesRoot, key));
+  EXPECT_TRUE(port::registry::KeyExists(port::registry::Root::ClassesRoot, key));
   EXPECT_EQ(DllUnregisterServer(), S_OK);
-  EXPECT_FALSE(port::registry::keyExists(port::registry::Root::ClassesRoot, key));
-  port::registry::setStorePathForTesting({});
+  EXPECT_FALSE(port::registry::KeyExists(port::registry::Root::ClassesRoot, key));
+  port::registry::SetStorePathForTesting({});
   void* object = nullptr;
   EXPECT_EQ(DllGetClassObject(GUID_NULL, uuidof<IClassFactory>(), &object), CLASS_E_CLASSNOTAVAILABLE);
 }

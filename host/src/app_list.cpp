@@ -37,17 +37,17 @@ void AppList::Sweep() {
   if (m_countObserver) m_countObserver(m_entries.size());
 }
 
-bool matches(const AppEntry& entry, const REGINFO& info, DWORD option, DWORD allowed) {
+bool Matches(const AppEntry& entry, const REGINFO& info, DWORD option, DWORD allowed) {
   const DWORD selected = option & allowed;
-  if ((selected & kAppOptAccount) && entry.account != toQString(info.bsAccount, true)) return false;
+  if ((selected & kAppOptAccount) && entry.account != ToQString(info.bsAccount, true)) return false;
   if ((selected & kAppOptUin) && entry.uin != info.dwUin) return false;
   if ((selected & kAppOptCategory) && entry.category != info.wAppCat) return false;
   if ((selected & kAppOptType) && entry.type != info.wAppType) return false;
-  if ((selected & kAppOptDisplayName) && entry.displayName != toQString(info.bsAppDisplayName, true)) return false;
+  if ((selected & kAppOptDisplayName) && entry.displayName != ToQString(info.bsAppDisplayName, true)) return false;
   return true;
 }
 
-bool sameObject(IUnknown* a, IUnknown* b) {
+bool SameObject(IUnknown* a, IUnknown* b) {
   if (!a || !b) return false;
   ComPtr<IUnknown> ia;
   ComPtr<IUnknown> ib;

@@ -71,8 +71,8 @@ class AppList {
 };
 
 // True when `entry` passes every comparison `option` selects among `allowed` bits.
-bool matches(const AppEntry& entry, const REGINFO& info, DWORD option, DWORD allowed);
+bool Matches(const AppEntry& entry, const REGINFO& info, DWORD option, DWORD allowed);
 // Same COM object (identity through IUnknown).
-bool sameObject(IUnknown* a, IUnknown* b);
+bool SameObject(IUnknown* a, IUnknown* b);
 
 }  // namespace spanhost

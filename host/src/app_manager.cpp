@@ -7,9 +7,9 @@ namespace spanhost {
 
 namespace {
 
-bool typeWithoutCategory(DWORD option) { return (option & kAppOptType) && !(option & kAppOptCategory); }
+bool TypeWithoutCategory(DWORD option) { return (option & kAppOptType) && !(option & kAppOptCategory); }
 
-bool usableRecord(const REGINFO* info) { return info && info->dwSize <= kRegInfoSize; }
+bool UsableRecord(const REGINFO* info) { return info && info->dwSize <= kRegInfoSize; }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ CIMAppManager::~CIMAppManager() {
 
 bool CIMAppManager::KeyMatches(BSTR key) const {
   // A null key never matches; the comparison is exact, with case.
-  return key && toQString(key, true) == m_key;
+  return key && ToQString(key, true) == m_key;
 }
 
 HRESULT CIMAppManager::ExitPlatform() {
@@ -39,7 +39,7 @@ HRESULT CIMAppManager::ExitPlatform() {
 HRESULT CIMAppManager::RegisterApp(REGINFO* pRegInfo, IIMStdApp* pApp) {
   port::TrimHeap();
   m_list.Sweep();
-  if (!usableRecord(pRegInfo)) return E_FAIL;
+  if (!UsableRecord(pRegInfo)) return E_FAIL;
   if (!pApp || FAILED(pApp->CheckValid())) return E_INVALIDARG;
   for (const AppEntry& entry : m_list.Entries())
     if (entry.app.get() == pApp) return S_FALSE;
@@ -49,8 +49,8 @@ HRESULT CIMAppManager::RegisterApp(REGINFO* pRegInfo, IIMStdApp* pApp) {
   entry.type = pRegInfo->wAppType;
   entry.uin = pRegInfo->dwUin;
   entry.window = pRegInfo->hWnd;
-  entry.account = toQString(pRegInfo->bsAccount, true);
-  entry.displayName = toQString(pRegInfo->bsAppDisplayName, true);
+  entry.account = ToQString(pRegInfo->bsAccount, true);
+  entry.displayName = ToQString(pRegInfo->bsAppDisplayName, true);
   entry.app = ComPtr<IIMStdApp>(pApp);
   m_list.Entries().push_back(std::move(entry));
   return S_OK;
@@ -68,9 +68,9 @@ HRESULT CIMAppManager::IsExistApp(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption,
   if (!pbExist || !KeyMatches(bsKey)) return E_INVALIDARG;
   m_list.Sweep();
   *pbExist = 0;
-  if (!usableRecord(pRegInfo) || typeWithoutCategory(dwOption)) return S_OK;
+  if (!UsableRecord(pRegInfo) || TypeWithoutCategory(dwOption)) return S_OK;
   for (const AppEntry& entry : m_list.Entries()) {
-    if (matches(entry, *pRegInfo, dwOption, ~DWORD(0))) {
+    if (Matches(entry, *pRegInfo, dwOption, ~DWORD(0))) {
       *pbExist = 1;
       break;
     }
@@ -80,11 +80,11 @@ HRESULT CIMAppManager::IsExistApp(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption,
 
 HRESULT CIMAppManager::CreateAppSnapshot(BSTR bsKey, REGINFO* pAppInfo, DWORD dwOption, DWORD* pdwSnapshot) {
   if (!KeyMatches(bsKey) || !pAppInfo || !pdwSnapshot) return E_INVALIDARG;
-  if (typeWithoutCategory(dwOption)) return E_INVALIDARG;
+  if (TypeWithoutCategory(dwOption)) return E_INVALIDARG;
   m_list.Sweep();
   m_list.snapshot.clear();
   for (const AppEntry& entry : m_list.Entries())
-    if (matches(entry, *pAppInfo, dwOption, kAppOptUin | kAppOptCategory | kAppOptType))
+    if (Matches(entry, *pAppInfo, dwOption, kAppOptUin | kAppOptCategory | kAppOptType))
       m_list.snapshot.push_back(entry);
   m_list.snapshotPosition = 0;
   m_list.snapshotNumber = m_list.NextSnapshotNumber();
@@ -109,7 +109,7 @@ HRESULT CIMAppManager::EnumApp(BSTR bsKey, IIMStdApp* pCurrApp, IIMStdApp** ppNe
   if (pCurrApp) {
     start = entries.size();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (sameObject(entries[i].app.get(), pCurrApp)) {
+      if (SameObject(entries[i].app.get(), pCurrApp)) {
         start = i + 1;
         break;
       }
@@ -126,13 +126,13 @@ HRESULT CIMAppManager::EnumApp(BSTR bsKey, IIMStdApp* pCurrApp, IIMStdApp** ppNe
 
 HRESULT CIMAppManager::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInfo, DWORD dwOption) {
   if (!KeyMatches(bsKey) || !pApp) return E_INVALIDARG;
-  if (typeWithoutCategory(dwOption)) return E_INVALIDARG;
+  if (TypeWithoutCategory(dwOption)) return E_INVALIDARG;
   m_list.Sweep();
   for (AppEntry& entry : m_list.Entries()) {
     if (entry.app.get() != pApp) continue;
     // The record is read only for the fields the options select.
     if ((dwOption & (kAppOptAccount | kAppOptUin)) && !pRegInfo) return E_INVALIDARG;
-    if (dwOption & kAppOptAccount) entry.account = toQString(pRegInfo->bsAccount, true);
+    if (dwOption & kAppOptAccount) entry.account = ToQString(pRegInfo->bsAccount, true);
     if (dwOption & kAppOptUin) entry.uin = pRegInfo->dwUin;
     return S_OK;
   }
@@ -140,11 +140,11 @@ HRESULT CIMAppManager::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInfo,
 }
 
 HRESULT CIMAppManager::GetAppNumber(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* plAppNum) {
-  if (!plAppNum || !KeyMatches(bsKey) || !usableRecord(pRegInfo) || typeWithoutCategory(dwOption)) return E_INVALIDARG;
+  if (!plAppNum || !KeyMatches(bsKey) || !UsableRecord(pRegInfo) || TypeWithoutCategory(dwOption)) return E_INVALIDARG;
   m_list.Sweep();
   LONG count = 0;
   for (const AppEntry& entry : m_list.Entries())
-    if (matches(entry, *pRegInfo, dwOption, kAppOptCategory | kAppOptType | kAppOptDisplayName)) ++count;
+    if (Matches(entry, *pRegInfo, dwOption, kAppOptCategory | kAppOptType | kAppOptDisplayName)) ++count;
   *plAppNum = count;
   return S_OK;
 }

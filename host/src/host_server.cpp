@@ -21,7 +21,7 @@ constexpr int kProbeTimeoutMs = 1000;
 
 // Out values go back only for a successful call; the caller's variables stay as they were
 // otherwise.
-void replyLong(Connection& c, quint32 callId, HRESULT hr, bool wanted, LONG value) {
+void ReplyLong(Connection& c, quint32 callId, HRESULT hr, bool wanted, LONG value) {
   w::Writer reply = Connection::ReplyFrame(callId, hr);
   if (wanted && SUCCEEDED(hr)) reply.I32(value);
   c.Send(reply);
@@ -64,7 +64,7 @@ bool HostServer::Listen(const QString& socketPath) {
 
 void HostServer::OnNewConnection() {
   while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-    const auto peer = port::peerUserId(socket->socketDescriptor());
+    const auto peer = port::PeerUserId(socket->socketDescriptor());
     if (!peer || *peer != m_allowedUser) {
       // Only this user's processes reach the host.
       socket->abort();
@@ -194,7 +194,7 @@ void HostServer::Invoke(Connection& c, CIMAppManager& object, IncomingCall& call
       LONG value = 0;
       const HRESULT hr =
           AskByRecord(object, call.method, bsKey.get(), record.get(), *option, *wanted ? &value : nullptr);
-      return replyLong(c, callId, hr, *wanted, value);
+      return ReplyLong(c, callId, hr, *wanted, value);
     }
     case w::Method::EnumAppNext:
     case w::Method::EnumApp: {
@@ -246,7 +246,7 @@ void HostServer::Invoke(Connection& c, CIMAppManager& object, IncomingCall& call
       if (!wanted) return malformed();
       LONG value = 0;
       const HRESULT hr = object.QueryPendingProcess(bsKey.get(), *category, *type, *wanted ? &value : nullptr);
-      return replyLong(c, callId, hr, *wanted, value);
+      return ReplyLong(c, callId, hr, *wanted, value);
     }
     case w::Method::CheckValid:
     case w::Method::Probe:

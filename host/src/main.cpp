@@ -6,7 +6,7 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList arguments = QCoreApplication::arguments().mid(1);
-  if (!spanhost::hasModuleSwitch(arguments)) return 1;
+  if (!spanhost::HasModuleSwitch(arguments)) return 1;
   spanhost::CIMPlatformModule module;
   return int(module.Run(arguments));
 }

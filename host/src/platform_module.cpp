@@ -24,7 +24,7 @@ constexpr qsizetype kMaxAppPath = 260;  // 520 bytes of UTF-16
 
 enum class Switch { None, Embedding, Automation, RegServer, UnregServer };
 
-Switch switchOf(const QString& argument) {
+Switch SwitchOf(const QString& argument) {
   if (argument.size() < 2 || (argument[0] != u'-' && argument[0] != u'/')) return Switch::None;
   const QString rest = argument.mid(1);
   if (rest.compare(u"Embedding", Qt::CaseInsensitive) == 0) return Switch::Embedding;
@@ -36,8 +36,8 @@ Switch switchOf(const QString& argument) {
 
 }  // namespace
 
-bool hasModuleSwitch(const QStringList& arguments) {
-  return std::any_of(arguments.begin(), arguments.end(), [](const QString& a) { return switchOf(a) != Switch::None; });
+bool HasModuleSwitch(const QStringList& arguments) {
+  return std::any_of(arguments.begin(), arguments.end(), [](const QString& a) { return SwitchOf(a) != Switch::None; });
 }
 
 CIMPlatformModule::CIMPlatformModule() {
@@ -52,11 +52,11 @@ CIMPlatformModule::~CIMPlatformModule() = default;
 
 HRESULT CIMPlatformModule::Run(const QStringList& arguments) {
   for (const QString& argument : arguments) {
-    switch (switchOf(argument)) {
+    switch (SwitchOf(argument)) {
       case Switch::UnregServer:
         return marshald::UnregisterHostServer() ? S_OK : E_FAIL;
       case Switch::RegServer:
-        return marshald::RegisterHostServer(port::programFilePath()) ? S_OK : E_FAIL;
+        return marshald::RegisterHostServer(port::ProgramFilePath()) ? S_OK : E_FAIL;
       default:
         break;
     }
@@ -66,7 +66,7 @@ HRESULT CIMPlatformModule::Run(const QStringList& arguments) {
 
 HRESULT CIMPlatformModule::Serve() {
   // One host per user: a second one waits briefly for the first to go, then gives up.
-  const QString lockPath = marshald::hostLockPath();
+  const QString lockPath = marshald::HostLockPath();
   if (lockPath.isEmpty()) return E_FAIL;
   QElapsedTimer waited;
   waited.start();
@@ -75,14 +75,14 @@ HRESULT CIMPlatformModule::Serve() {
     QThread::msleep(20);
   }
 
-  HostServer server(*this, marshald::callerKey(), port::CurrentUserId());
+  HostServer server(*this, marshald::CallerKey(), port::CurrentUserId());
   m_server = &server;
   server.GetAppList().SetCountObserver([this](std::size_t count) {
     m_registeredApps = count;
     ScheduleEndOfWorkTest();
   });
   // Without a socket no client can ever reach us, so there is nothing to serve.
-  if (!server.Listen(marshald::hostSocketPath())) {
+  if (!server.Listen(marshald::HostSocketPath())) {
     m_server = nullptr;
     return E_FAIL;
   }
@@ -130,7 +130,7 @@ void CIMPlatformModule::PostQuit() {
 QString CIMPlatformModule::AppPath(DWORD number) {
   const QString key = QStringLiteral("SOFTWARE\\ZV\\DORSVC\\reg_app\\%1").arg(number);
   QString path =
-      port::registry::value(port::registry::Root::LocalMachine, key, QStringLiteral("AppPath")).value_or(QString());
+      port::registry::Value(port::registry::Root::LocalMachine, key, QStringLiteral("AppPath")).value_or(QString());
   path.truncate(kMaxAppPath);
   while (path.endsWith(QChar(0))) path.chop(1);
   return path;

@@ -14,7 +14,7 @@ class HostServer;
 
 // True when an argument is one of the module's switches ("-" or "/" followed by
 // Embedding, Automation, RegServer or UnregServer in any letter case).
-bool hasModuleSwitch(const QStringList& arguments);
+bool HasModuleSwitch(const QStringList& arguments);
 
 class CIMPlatformModule final : public QObject, public ServerModule {
  public:

@@ -95,7 +95,7 @@ TEST_F(HostEnvironment, StartsOnDemandServesTwoClientsAndEndsAfterTheLast) {
   ASSERT_EQ(first->RegisterApp(&info, app.get()), S_OK);
   EXPECT_EQ(app->checks, 1);
 
-  BStr key(marshald::callerKey());
+  BStr key(marshald::CallerKey());
   LONG exists = 0;
   ASSERT_EQ(second->IsExistApp(key.get(), &info, kAppOptAccount | kAppOptUin, &exists), S_OK);
   EXPECT_EQ(exists, 1);
@@ -148,7 +148,7 @@ TEST_F(HostEnvironment, ExitPlatformEndsTheHost) {
   ASSERT_TRUE(manager);
   EXPECT_EQ(manager->ExitPlatform(), S_OK);
   EXPECT_TRUE(testing_support::runUntil([] { return !hostRunning(); }, 15000));
-  BStr key(marshald::callerKey());
+  BStr key(marshald::CallerKey());
   LONG exists = 0;
   REGINFO info{kRegInfoSize};
   EXPECT_EQ(manager->IsExistApp(key.get(), &info, 0, &exists), RPC_E_DISCONNECTED);
@@ -156,13 +156,13 @@ TEST_F(HostEnvironment, ExitPlatformEndsTheHost) {
 
 TEST_F(HostEnvironment, OnlyTheSameUsersProcessesAreServed) {
   test::FakeModule module;
-  const QString path = port::privateRuntimePath(u"peer-test.sock"_s);
+  const QString path = port::PrivateRuntimePath(u"peer-test.sock"_s);
   struct Case {
     unsigned allowedUser;
     bool served;
   } cases[] = {{unsigned(::getuid()), true}, {unsigned(::getuid()) + 1, false}};
   for (const Case& c : cases) {
-    HostServer server(module, marshald::callerKey(), c.allowedUser);
+    HostServer server(module, marshald::CallerKey(), c.allowedUser);
     ASSERT_TRUE(server.Listen(path));
     QLocalSocket socket;
     socket.connectToServer(path);

@@ -19,7 +19,7 @@ namespace {
 
 // Answers one request of a second launcher; the reply repeats the call's number. A call in
 // another format is told which format this program speaks.
-QByteArray answer(const QByteArray& body) {
+QByteArray Answer(const QByteArray& body) {
   wire::Reader in(body);
   const auto kind = in.U8();
   const auto format = in.U8();
@@ -80,7 +80,7 @@ void InstanceChannel::release() {
 
 void InstanceChannel::OnConnection() {
   while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-    if (!port::isPeerSameUser(socket->socketDescriptor())) {
+    if (!port::IsPeerSameUser(socket->socketDescriptor())) {
       socket->abort();
       socket->deleteLater();
       continue;
@@ -91,13 +91,13 @@ void InstanceChannel::OnConnection() {
     auto buffer = std::make_shared<QByteArray>();
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
       *buffer += socket->readAll();
-      const auto frames = wire::takeFrames(*buffer);
+      const auto frames = wire::TakeFrames(*buffer);
       if (!frames) {
         socket->abort();
         return;
       }
       for (const QByteArray& frame : *frames) {
-        const auto reply = port::ui::RunNested(socket, [&frame] { return answer(frame); });
+        const auto reply = port::ui::RunNested(socket, [&frame] { return Answer(frame); });
         if (reply.OwnerGone()) return;
         socket->write(*reply);
       }

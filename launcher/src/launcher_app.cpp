@@ -30,7 +30,7 @@ constexpr GUID kTypeLibrary = "{06E9576F-9BB1-4E46-92D8-57FB4ED2F61B}"_guid;
 
 enum class Switch { None, Embedding, Register, Unregister };
 
-Switch switchOf(const QString& argument) {
+Switch SwitchOf(const QString& argument) {
   if (argument.size() < 2 || (argument[0] != u'-' && argument[0] != u'/')) return Switch::None;
   const QString name = argument.mid(1).toLower();
   if (name == u"embedding" || name == u"automation") return Switch::Embedding;
@@ -39,21 +39,21 @@ Switch switchOf(const QString& argument) {
   return Switch::None;
 }
 
-QString typeLibraryKey() { return QStringLiteral("TypeLib\\") + kTypeLibrary.ToString(); }
+QString TypeLibraryKey() { return QStringLiteral("TypeLib\\") + kTypeLibrary.ToString(); }
 
 // The launcher's automation type library, registered on every plain start.
-void registerTypeLibrary(const QString& programPath) {
+void RegisterTypeLibrary(const QString& programPath) {
   using port::registry::Root;
-  (void)port::registry::setValue(Root::ClassesRoot, typeLibraryKey() + QStringLiteral("\\1.0"), {},
+  (void)port::registry::SetValue(Root::ClassesRoot, TypeLibraryKey() + QStringLiteral("\\1.0"), {},
                                  QStringLiteral("ZV"));
-  (void)port::registry::setValue(Root::ClassesRoot, typeLibraryKey() + QStringLiteral("\\1.0\\0\\linux"), {},
+  (void)port::registry::SetValue(Root::ClassesRoot, TypeLibraryKey() + QStringLiteral("\\1.0\\0\\linux"), {},
                                  programPath);
 }
 
-void unregisterTypeLibrary() { (void)port::registry::deleteTree(port::registry::Root::ClassesRoot, typeLibraryKey()); }
+void UnregisterTypeLibrary() { (void)port::registry::DeleteTree(port::registry::Root::ClassesRoot, TypeLibraryKey()); }
 
 // Creates the folder when missing; `path` ends with '/'.
-QString ensureFolder(const QString& path) {
+QString EnsureFolder(const QString& path) {
   QDir().mkpath(path);
   return path;
 }
@@ -89,7 +89,7 @@ bool CLauncherApp::InitInstance(const QStringList& arguments) {
   Switch action = Switch::None;
   QString fileName;
   for (const QString& argument : arguments) {
-    const Switch s = switchOf(argument);
+    const Switch s = SwitchOf(argument);
     if (s != Switch::None)
       action = s;
     else if (fileName.isNull() && !argument.startsWith(u'-') && !argument.startsWith(u'/'))
@@ -97,11 +97,11 @@ bool CLauncherApp::InitInstance(const QStringList& arguments) {
   }
   if (HandOffUrl(fileName)) return false;
   if (action == Switch::Unregister) {
-    unregisterTypeLibrary();
+    UnregisterTypeLibrary();
     return false;
   }
   if (action != Switch::Embedding) {
-    registerTypeLibrary(m_programFolder + u'/' + m_programName);
+    RegisterTypeLibrary(m_programFolder + u'/' + m_programName);
     if (action == Switch::Register) return false;
   }
   if (!m_instance.Acquire()) {
@@ -222,11 +222,11 @@ void CLauncherApp::SetPathAliases() {
   StartupServices& s = m_services;
   const QString root = InstallRoot(m_programFolder);
   const QString documents = s.documentsFolder();
-  const QString dataRoot = documents.isEmpty() ? root : ensureFolder(documents + QStringLiteral("/My ZV Files/"));
+  const QString dataRoot = documents.isEmpty() ? root : EnsureFolder(documents + QStringLiteral("/My ZV Files/"));
   const QString appData = s.appDataFolder();
   const QString sysRoot = appData.isEmpty()
                               ? root + QStringLiteral("ZV/")
-                              : ensureFolder(ensureFolder(appData + QStringLiteral("/ZV/")) + QStringLiteral("ZV/"));
+                              : EnsureFolder(EnsureFolder(appData + QStringLiteral("/ZV/")) + QStringLiteral("ZV/"));
   struct Alias {
     const char16_t* name;
     QString folder;

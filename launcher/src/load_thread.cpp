@@ -13,16 +13,16 @@ namespace launcher {
 
 namespace {
 
-ComPtr<IIMAppManager> createHost() {
+ComPtr<IIMAppManager> CreateHost() {
   ComPtr<IIMAppManager> host;
   (void)marshald::CoCreateLocalServer(CLSID_IMAppManager, uuidof<IIMAppManager>(), host.PutVoid());
   return host;
 }
 
-void loadThreadProc(QString programFolder) {
+void LoadThreadProc(QString programFolder) {
   const auto event = port::NamedEvent::Create(QStringLiteral("EventLoadThread%1").arg(port::GetCurrentProcessId()));
   QThread::currentThread()->setPriority(QThread::LowPriority);
-  ComPtr<IIMAppManager> host = createHost();
+  ComPtr<IIMAppManager> host = CreateHost();
   if (!host) {
     // Register the host and the proxy library, then try once more.
     (void)QProcess::startDetached(programFolder + QStringLiteral("/spanhost"), {QStringLiteral("/RegServer")});
@@ -30,7 +30,7 @@ void loadThreadProc(QString programFolder) {
       if (auto registerServer = reinterpret_cast<HRESULT (*)()>(marshald->Symbol("DllRegisterServer")))
         (void)registerServer();
     }
-    host = createHost();
+    host = CreateHost();
   }
   // Kernel signals the event once it holds its own connection to the host.
   event->Wait();
@@ -41,7 +41,7 @@ void loadThreadProc(QString programFolder) {
 
 void StartLoadThread(const QString& programFolder) {
   // The launcher never waits for this thread; the process may end while it still waits.
-  std::thread(loadThreadProc, programFolder).detach();
+  std::thread(LoadThreadProc, programFolder).detach();
 }
 
 }  // namespace launcher

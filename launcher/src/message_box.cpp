@@ -9,12 +9,12 @@ namespace launcher {
 
 namespace {
 
-MessageBoxHandler& handler() {
+MessageBoxHandler& Handler() {
   static MessageBoxHandler current;
   return current;
 }
 
-bool defaultBox(const QString& text, BoxKind kind) {
+bool DefaultBox(const QString& text, BoxKind kind) {
   const QByteArray logPath = qgetenv("ZV_LAUNCHER_MESSAGE_LOG");
   if (!logPath.isEmpty()) {
     QFile log(QFile::decodeName(logPath));
@@ -32,9 +32,9 @@ bool defaultBox(const QString& text, BoxKind kind) {
 }  // namespace
 
 bool ShowMessageBox(const QString& text, BoxKind kind) {
-  return handler() ? handler()(text, kind) : defaultBox(text, kind);
+  return Handler() ? Handler()(text, kind) : DefaultBox(text, kind);
 }
 
-void SetMessageBoxHandler(MessageBoxHandler replacement) { handler() = std::move(replacement); }
+void SetMessageBoxHandler(MessageBoxHandler replacement) { Handler() = std::move(replacement); }
 
 }  // namespace launcher

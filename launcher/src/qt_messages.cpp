@@ -16,7 +16,7 @@ bool g_routed = false;
 // A message raised while one is being logged (by the log itself) goes to the previous handler.
 thread_local bool t_logging = false;
 
-void logQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void LogQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   if (!t_logging) {
     t_logging = true;
     const LONG level = type == QtDebugMsg || type == QtInfoMsg ? TextLog::kDetail : TextLog::kNormal;
@@ -32,7 +32,7 @@ void logQtMessage(QtMsgType type, const QMessageLogContext& context, const QStri
 void RouteQtMessagesToLog() {
   if (g_routed) return;
   g_routed = true;
-  g_previous = qInstallMessageHandler(logQtMessage);
+  g_previous = qInstallMessageHandler(LogQtMessage);
 }
 
 void RestoreQtMessages() {

@@ -21,21 +21,21 @@ namespace launcher {
 namespace {
 
 // Creates the core centre through Common's class-object entry point; Common stays loaded.
-HRESULT createCoreCenter(ComPtr<IIMCoreCenter>& center) {
+HRESULT CreateCoreCenter(ComPtr<IIMCoreCenter>& center) {
   static std::unique_ptr<port::Module> common;
-  if (!common) common = port::Module::Load(port::programFolder() + QStringLiteral("/libCommon.so"));
+  if (!common) common = port::Module::Load(port::ProgramFolder() + QStringLiteral("/libCommon.so"));
   if (!common || !common->Symbol("DllGetClassObject")) return CO_E_DLLNOTFOUND;
   return common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), center.PutVoid());
 }
 
-HRESULT getService(REFIID iid, void** service) {
+HRESULT GetService(REFIID iid, void** service) {
   *service = nullptr;
   ComPtr<IIMPlatformCore> core;
   if (!PlatformCore::GetCore(core.Put()) || !core) return E_NOTFOUND;
   return core->GetService(iid, service);
 }
 
-void writeLog(const QString& tag, const QString& text) {
+void WriteLog(const QString& tag, const QString& text) {
   TextLog::Write(TextLog::kNormal, reinterpret_cast<const char16_t*>(tag.utf16()), text);
 }
 
@@ -47,7 +47,7 @@ StartupServices RealServices() {
     Log::Begin();
     RouteQtMessagesToLog();
   };
-  s.log = writeLog;
+  s.log = WriteLog;
   s.logFlush = [] { Log::Flush(); };
   s.logEnd = [] {
     RestoreQtMessages();
@@ -55,11 +55,11 @@ StartupServices RealServices() {
   };
   s.loadVersionFile = [] { return Version::LoadVersionFile(); };
   s.installCrashHandler = [](const QString& reporter) {
-    return Log::InstallCrashHandler(QStringLiteral("ZV"), QString(), port::programFolder(), reporter, 0, 0, 0, 1, 1, 0,
+    return Log::InstallCrashHandler(QStringLiteral("ZV"), QString(), port::ProgramFolder(), reporter, 0, 0, 0, 1, 1, 0,
                                     0, -1) != 0;
   };
   s.reinstallCrashFilters = [] { Log::InstallInvalidParameterHandler(); };
-  s.createCoreCenter = createCoreCenter;
+  s.createCoreCenter = CreateCoreCenter;
   s.loadConfigFile = [](const QString& path) {
     return PlatformCore::LoadConfigFile(reinterpret_cast<LPCWSTR>(path.utf16()));
   };
@@ -75,9 +75,9 @@ StartupServices RealServices() {
   s.installSoundDevice = [] {
     // The ALSA PCM that "default" opens: an installation or a test may name another.
     const QString pcm = DOR::LoadStringW(QStringLiteral("AUDIO_SOUND_DEVICE"));
-    if (!pcm.isEmpty()) port::setDefaultSoundDevice(port::makeAlsaSoundDevice(pcm));
+    if (!pcm.isEmpty()) port::SetDefaultSoundDevice(port::MakeAlsaSoundDevice(pcm));
   };
-  s.getService = getService;
+  s.getService = GetService;
   s.registerExtension = [](REFGUID point, IUnknown* provider) {
     ComPtr<IIMPlatformCore> core;
     if (PlatformCore::GetCore(core.Put()) && core) (void)core->RegisterExtension(point, GUID_NULL, nullptr, provider);
@@ -88,7 +88,7 @@ StartupServices RealServices() {
   s.trimWorkingSet = port::TrimHeap;
   s.loadResourceLibrary = [] {
     static std::unique_ptr<port::Module> assetpack;
-    if (!assetpack) assetpack = port::Module::Load(port::programFolder() + QStringLiteral("/libAssetpack.so"));
+    if (!assetpack) assetpack = port::Module::Load(port::ProgramFolder() + QStringLiteral("/libAssetpack.so"));
     return assetpack != nullptr;
   };
   s.exitCom = [] { ModuleUtil::ExitCom(); };

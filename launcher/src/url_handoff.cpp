@@ -12,7 +12,7 @@ constexpr int kAnswerTimeoutMs = 5000;
 const QString kAddToGroup = QStringLiteral("addtogroup=");
 
 // As the C library's wide text-to-integer conversion: white space, a sign, digits.
-LONG leadingNumber(const QString& text) {
+LONG LeadingNumber(const QString& text) {
   qsizetype i = 0;
   while (i < text.size() && text[i].isSpace()) ++i;
   bool negative = false;
@@ -35,7 +35,7 @@ std::optional<LONG> GroupNumberOf(const QString& url) {
   QString rest = lower.mid(at + kAddToGroup.size());
   const qsizetype semicolon = rest.indexOf(u';');
   if (semicolon >= 0) rest.truncate(semicolon);
-  return leadingNumber(rest);
+  return LeadingNumber(rest);
 }
 
 std::optional<quint32> FindRunningMainWindow(InstanceClient& client) {

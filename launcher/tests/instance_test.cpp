@@ -158,7 +158,7 @@ TEST_F(RunningInstance, ACallInAnotherFormatIsAnsweredWithThisProgramsFormat) {
     ASSERT_TRUE(testing_support::runUntil(
         [&] {
           received += caller.readAll();
-          frames = wire::takeFrames(received);
+          frames = wire::TakeFrames(received);
           return frames && !frames->isEmpty();
         },
         20000))

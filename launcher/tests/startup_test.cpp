@@ -329,10 +329,10 @@ TEST(LauncherBoxes, GoThroughTheProgramsMessageBoxService) {
   } boxes;
   const QByteArray savedLog = qgetenv("ZV_LAUNCHER_MESSAGE_LOG");
   qunsetenv("ZV_LAUNCHER_MESSAGE_LOG");
-  port::ui::MessageBoxService* previous = port::ui::setMessageBoxService(&boxes);
+  port::ui::MessageBoxService* previous = port::ui::SetMessageBoxService(&boxes);
   EXPECT_FALSE(ShowMessageBox(u"Zorvik程序正在运行中，请从托盘区打开主界面。"_s));
   EXPECT_TRUE(ShowMessageBox(u"是否继续？"_s, BoxKind::YesNoTopmost));
-  port::ui::setMessageBoxService(previous);
+  port::ui::SetMessageBoxService(previous);
   if (!savedLog.isNull()) qputenv("ZV_LAUNCHER_MESSAGE_LOG", savedLog);
   EXPECT_EQ(boxes.shown, (QStringList{u"提示|Zorvik程序正在运行中，请从托盘区打开主界面。"_s, u"提示|是否继续？"_s}));
   ASSERT_EQ(boxes.types.size(), 2u);

@@ -9,13 +9,13 @@
 namespace {
 constexpr std::size_t kPrefix = sizeof(std::uint32_t);
 
-std::size_t length16(const char16_t* text) {
+std::size_t Length16(const char16_t* text) {
   std::size_t n = 0;
   while (text[n] != 0) ++n;
   return n;
 }
 
-std::uint32_t* header(BSTR text) { return reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(text) - kPrefix); }
+std::uint32_t* Header(BSTR text) { return reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(text) - kPrefix); }
 }  // namespace
 
 BSTR SysAllocStringLen(const char16_t* text, UINT length) {
@@ -36,14 +36,14 @@ BSTR SysAllocStringLen(const char16_t* text, UINT length) {
 
 BSTR SysAllocString(const char16_t* text) {
   if (!text) return nullptr;
-  return SysAllocStringLen(text, UINT(length16(text)));
+  return SysAllocStringLen(text, UINT(Length16(text)));
 }
 
 void SysFreeString(BSTR text) {
-  if (text) std::free(header(text));
+  if (text) std::free(Header(text));
 }
 
-UINT SysStringByteLen(BSTR text) { return text ? *header(text) : 0; }
+UINT SysStringByteLen(BSTR text) { return text ? *Header(text) : 0; }
 
 UINT SysStringLen(BSTR text) { return SysStringByteLen(text) / 2; }
 
@@ -56,24 +56,24 @@ BOOL SysReAllocString(BSTR* target, const char16_t* text) {
   return TRUE;
 }
 
-BStr::BStr(const QString& text) : m_str(toBSTR(text)) {}
+BStr::BStr(const QString& text) : m_str(ToBstr(text)) {}
 
 BStr::BStr(const BStr& other) : m_str(other.m_str ? SysAllocStringLen(other.m_str, other.Length()) : nullptr) {}
 
-QString BStr::ToQString() const { return ::toQString(m_str, true); }
+QString BStr::ToQString() const { return ::ToQString(m_str, true); }
 
-QString toQString(const char16_t* text) {
+QString ToQString(const char16_t* text) {
   if (!text) return {};
-  return QString::fromUtf16(text, qsizetype(length16(text)));
+  return QString::fromUtf16(text, qsizetype(Length16(text)));
 }
 
-QString toQString(BSTR text, bool useLength) {
-  if (!useLength) return toQString(text);
+QString ToQString(BSTR text, bool useLength) {
+  if (!useLength) return ToQString(text);
   if (!text) return {};
   return QString::fromUtf16(text, qsizetype(SysStringLen(text)));
 }
 
-BSTR toBSTR(const QString& text) {
+BSTR ToBstr(const QString& text) {
   if (text.isNull()) return nullptr;
   return SysAllocStringLen(reinterpret_cast<const char16_t*>(text.utf16()), UINT(text.size()));
 }

@@ -55,12 +55,12 @@ class Converter {
   std::mutex m_mutex;
 };
 
-Converter& encoder() {
+Converter& Encoder() {
   static Converter c("CP936", "UTF-16LE");
   return c;
 }
 
-Converter& decoder() {
+Converter& Decoder() {
   static Converter c("UTF-16LE", "CP936");
   return c;
 }
@@ -81,23 +81,23 @@ bool IsAscii(const char* bytes, qsizetype size) {
 }  // namespace
 
 // Code page 936 keeps ASCII as it is, so ASCII-only text (most protocol text) skips iconv.
-QByteArray toCp936(const QString& text) {
+QByteArray ToCp936(const QString& text) {
   if (IsAscii(text)) return text.toLatin1();
   const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
   // A surrogate pair that cannot convert is skipped as one unit by skipping two bytes twice;
   // each skipped unit yields one '?'.
-  return encoder().Convert(utf16.constData(), std::size_t(utf16.size()), 2, [](QByteArray& out) { out.append('?'); });
+  return Encoder().Convert(utf16.constData(), std::size_t(utf16.size()), 2, [](QByteArray& out) { out.append('?'); });
 }
 
-QString fromCp936(const char* bytes, qsizetype size) {
+QString FromCp936(const char* bytes, qsizetype size) {
   if (size <= 0) return bytes ? QString(u""_s) : QString();
   if (IsAscii(bytes, size)) return QString::fromLatin1(bytes, size);
-  const QByteArray utf16 = decoder().Convert(bytes, std::size_t(size), 1, [](QByteArray& out) {
+  const QByteArray utf16 = Decoder().Convert(bytes, std::size_t(size), 1, [](QByteArray& out) {
     out.append("\xFD\xFF", 2);  // U+FFFD, little-endian
   });
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);
 }
 
-QString fromCp936(const QByteArray& bytes) { return fromCp936(bytes.constData(), bytes.size()); }
+QString FromCp936(const QByteArray& bytes) { return FromCp936(bytes.constData(), bytes.size()); }
 
 }  // namespace port

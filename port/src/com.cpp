@@ -1,6 +1,6 @@
 #include "port/com.h"
 
-HRESULT queryFromTable(void* self, const InterfaceEntry* table, std::size_t count, REFIID riid, void** object) {
+HRESULT QueryFromTable(void* self, const InterfaceEntry* table, std::size_t count, REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   if (count == 0) return E_NOINTERFACE;

@@ -19,7 +19,7 @@ constexpr std::size_t kAltStackSize = 64 * 1024;
 std::atomic<FatalSignalHandler> g_handler{nullptr};
 std::atomic<bool> g_running{false};
 
-FatalKind kindOf(int signal) {
+FatalKind KindOf(int signal) {
   switch (signal) {
     case SIGSEGV:
     case SIGBUS:
@@ -35,7 +35,7 @@ FatalKind kindOf(int signal) {
   }
 }
 
-void onFatalSignal(int signal, siginfo_t* info, void* context) {
+void OnFatalSignal(int signal, siginfo_t* info, void* context) {
   const FatalSignalHandler handler = g_handler.load();
   if (g_running.exchange(true) || !handler) {
     // A fault inside the handler: let the default action end the process.
@@ -43,7 +43,7 @@ void onFatalSignal(int signal, siginfo_t* info, void* context) {
     return;
   }
   FatalSignal fatal;
-  fatal.kind = kindOf(signal);
+  fatal.kind = KindOf(signal);
   fatal.details = info;
   if (info && fatal.kind == FatalKind::kAccess) fatal.faultAddress = info->si_addr;
   fatal.threadId = static_cast<std::uint32_t>(::syscall(SYS_gettid));
@@ -73,7 +73,7 @@ bool CatchFatalSignals(FatalSignalHandler handler) {
     ::sigaltstack(&stack, nullptr);
   }
   struct sigaction action {};
-  action.sa_sigaction = &onFatalSignal;
+  action.sa_sigaction = &OnFatalSignal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
   bool ok = true;

@@ -18,7 +18,7 @@ namespace port {
 namespace detail {
 namespace {
 
-FileTime toFileTime(const timespec& t) {
+FileTime ToFileTime(const timespec& t) {
   constexpr INT64 kSecondsFrom1601To1970 = 11644473600LL;
   const INT64 seconds = INT64(t.tv_sec) + kSecondsFrom1601To1970;
   if (seconds < 0) return 0;
@@ -34,9 +34,9 @@ EntryInfo InfoFromStat(const struct stat& st, const QString& name) {
   if (name.startsWith(u'.') && name != u"."_s && name != u".."_s) info.attributes |= kAttrHidden;
   if (info.attributes == 0) info.attributes = kAttrNormal;
   info.size = S_ISDIR(st.st_mode) ? 0 : UINT64(st.st_size);
-  info.lastWriteTime = toFileTime(st.st_mtim);
+  info.lastWriteTime = ToFileTime(st.st_mtim);
   // Linux keeps no creation time in struct stat; the status-change time is the closest.
-  info.creationTime = toFileTime(st.st_ctim);
+  info.creationTime = ToFileTime(st.st_ctim);
   return info;
 }
 
@@ -46,14 +46,14 @@ namespace {
 
 using detail::NativePath;
 
-QString baseName(const QString& path) {
+QString BaseName(const QString& path) {
   const qsizetype slash = path.lastIndexOf(u'/');
   return slash < 0 ? path : path.mid(slash + 1);
 }
 
-bool isReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
 
-bool writeAll(int fd, const char* data, size_t size) {
+bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
@@ -66,7 +66,7 @@ bool writeAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-bool copyContent(int from, int to) {
+bool CopyContent(int from, int to) {
   char block[65536];
   for (;;) {
     const ssize_t n = ::read(from, block, sizeof block);
@@ -75,7 +75,7 @@ bool copyContent(int from, int to) {
       return false;
     }
     if (n == 0) return true;
-    if (!writeAll(to, block, size_t(n))) return false;
+    if (!WriteAll(to, block, size_t(n))) return false;
   }
 }
 
@@ -85,7 +85,7 @@ std::optional<EntryInfo> Stat(const QString& path) {
   if (path.isEmpty()) return std::nullopt;
   struct stat st {};
   if (::stat(NativePath(path).constData(), &st) != 0) return std::nullopt;
-  return detail::InfoFromStat(st, baseName(path));
+  return detail::InfoFromStat(st, BaseName(path));
 }
 
 std::optional<DWORD> GetAttributes(const QString& path) {
@@ -110,7 +110,7 @@ bool RemoveFile(const QString& path) {
   struct stat st {};
   if (::lstat(p.constData(), &st) != 0) return false;
   if (S_ISDIR(st.st_mode)) return false;
-  if (!S_ISLNK(st.st_mode) && isReadOnly(st)) {
+  if (!S_ISLNK(st.st_mode) && IsReadOnly(st)) {
     errno = EACCES;
     return false;
   }
@@ -139,7 +139,7 @@ bool CopyFile(const QString& source, const QString& target, bool failIfExists) {
   } else {
     struct stat dst {};
     if (::stat(targetPath.constData(), &dst) == 0) {
-      if (S_ISDIR(dst.st_mode) || isReadOnly(dst) || (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)) {
+      if (S_ISDIR(dst.st_mode) || IsReadOnly(dst) || (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)) {
         ::close(from);
         errno = EACCES;
         return false;
@@ -152,7 +152,7 @@ bool CopyFile(const QString& source, const QString& target, bool failIfExists) {
     ::close(from);
     return false;
   }
-  bool ok = copyContent(from, to);
+  bool ok = CopyContent(from, to);
   if (ok) {
     // The copy keeps the source's attributes and last-write time, as a Windows copy does.
     ok = ::fchmod(to, src.st_mode & 07777) == 0;
@@ -173,7 +173,7 @@ bool MoveFile(const QString& source, const QString& target, bool replaceExisting
   if (::lstat(to.constData(), &dst) == 0) {
     const bool same = dst.st_dev == src.st_dev && dst.st_ino == src.st_ino;
     // A directory is never replaced, and neither is a read-only entry.
-    if (!same && (!replaceExisting || S_ISDIR(dst.st_mode) || S_ISDIR(src.st_mode) || isReadOnly(dst))) {
+    if (!same && (!replaceExisting || S_ISDIR(dst.st_mode) || S_ISDIR(src.st_mode) || IsReadOnly(dst))) {
       errno = EEXIST;
       return false;
     }

@@ -9,7 +9,7 @@ namespace port {
 
 namespace {
 
-QString decode(const QByteArray& bytes) {
+QString Decode(const QByteArray& bytes) {
   const auto startsWith = [&](std::initializer_list<unsigned char> mark) {
     if (bytes.size() < qsizetype(mark.size())) return false;
     qsizetype i = 0;
@@ -22,11 +22,11 @@ QString decode(const QByteArray& bytes) {
   if (startsWith({0xFF, 0xFE})) return QStringDecoder(QStringConverter::Utf16LE, kStateless).decode(bytes.mid(2));
   if (startsWith({0xFE, 0xFF})) return QStringDecoder(QStringConverter::Utf16BE, kStateless).decode(bytes.mid(2));
   if (startsWith({0xEF, 0xBB, 0xBF})) return QString::fromUtf8(bytes.mid(3));
-  return fromCp936(bytes);
+  return FromCp936(bytes);
 }
 
 // Drops one pair of matching quotes around the whole value.
-QString unquote(const QString& value) {
+QString Unquote(const QString& value) {
   if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
     return value.mid(1, value.size() - 2);
   return value;
@@ -43,7 +43,7 @@ std::optional<IniFile> IniFile::Load(const QString& path) {
 IniFile IniFile::Parse(const QByteArray& bytes) {
   IniFile ini;
   ini.m_sections.push_back(Section{});
-  const QString text = decode(bytes);
+  const QString text = Decode(bytes);
   for (QStringView line : QStringView(text).split(u'\n')) {
     line = line.trimmed();
     if (line.isEmpty() || line.front() == u';') continue;
@@ -58,7 +58,7 @@ IniFile IniFile::Parse(const QByteArray& bytes) {
     const qsizetype equals = line.indexOf(u'=');
     const QStringView key = (equals < 0 ? line : line.left(equals)).trimmed();
     if (key.isEmpty()) continue;
-    const QString value = equals < 0 ? QString() : unquote(line.mid(equals + 1).trimmed().toString());
+    const QString value = equals < 0 ? QString() : Unquote(line.mid(equals + 1).trimmed().toString());
     ini.m_sections.back().entries.push_back(Entry{key.toString(), value});
   }
   return ini;

@@ -18,7 +18,7 @@ namespace {
 
 // Creates the folder with mode 0700 when missing; true when it is this user's and closed
 // to everybody else.
-bool ensurePrivateFolder(const QByteArray& path) {
+bool EnsurePrivateFolder(const QByteArray& path) {
   if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st {};
   if (::lstat(path.constData(), &st) != 0) return false;
@@ -28,22 +28,22 @@ bool ensurePrivateFolder(const QByteArray& path) {
 
 }  // namespace
 
-QString privateRuntimeFolder() {
+QString PrivateRuntimeFolder() {
   QByteArray folder = qgetenv("ZV_RUNTIME_DIR");
   if (folder.isEmpty()) {
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
     folder = xdg.isEmpty() ? QByteArray("/tmp/zv-") + QByteArray::number(::getuid()) : xdg + "/zv";
   }
-  if (!ensurePrivateFolder(folder)) return {};
+  if (!EnsurePrivateFolder(folder)) return {};
   return QFile::decodeName(folder);
 }
 
-QString privateRuntimePath(const QString& name) {
-  const QString folder = privateRuntimeFolder();
+QString PrivateRuntimePath(const QString& name) {
+  const QString folder = PrivateRuntimeFolder();
   return folder.isEmpty() ? QString() : folder + u'/' + name;
 }
 
-std::optional<unsigned> peerUserId(qintptr socketDescriptor) {
+std::optional<unsigned> PeerUserId(qintptr socketDescriptor) {
   struct ucred cred {};
   socklen_t size = sizeof(cred);
   if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof(cred))
@@ -51,8 +51,8 @@ std::optional<unsigned> peerUserId(qintptr socketDescriptor) {
   return unsigned(cred.uid);
 }
 
-bool isPeerSameUser(qintptr socketDescriptor) {
-  const auto uid = peerUserId(socketDescriptor);
+bool IsPeerSameUser(qintptr socketDescriptor) {
+  const auto uid = PeerUserId(socketDescriptor);
   return uid && *uid == unsigned(::getuid());
 }
 

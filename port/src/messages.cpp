@@ -176,7 +176,7 @@ class WindowTable {
 
 HWND CreateMessageWindow(const char16_t* className, WNDPROC proc, void* userData) {
   if (!proc) return nullptr;
-  MessageWindow* window = WindowTable::Instance().Add(toQString(className), proc, userData);
+  MessageWindow* window = WindowTable::Instance().Add(ToQString(className), proc, userData);
   window->Call(WM_CREATE, 0, 0);
   if (window->destroyed) {  // destroyed itself while being created
     delete window;
@@ -190,7 +190,7 @@ BOOL DestroyWindow(HWND handle) {
   if (!window || window->destroyed) return FALSE;
   window->Call(WM_DESTROY, 0, 0);
   window->destroyed = true;
-  port::timerScheduler().StopAll(handle);
+  port::InstalledTimerScheduler().StopAll(handle);
   WindowTable::Instance().Remove(handle);
   // Messages still queued for the window are discarded with it, releasing any waiting
   // sender. From inside its own procedure it goes once that call has returned (see
@@ -201,7 +201,7 @@ BOOL DestroyWindow(HWND handle) {
 
 BOOL IsWindow(HWND handle) { return WindowTable::Instance().Contains(handle) ? TRUE : FALSE; }
 
-HWND FindMessageWindow(const char16_t* className) { return WindowTable::Instance().FindByClass(toQString(className)); }
+HWND FindMessageWindow(const char16_t* className) { return WindowTable::Instance().FindByClass(ToQString(className)); }
 
 std::intptr_t GetWindowLongPtr(HWND handle, int index) {
   if (index != GWLP_USERDATA) return 0;
@@ -236,7 +236,7 @@ LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace {
 
 // A window timer's call: WM_TIMER to the procedure, or the timer's own procedure.
-void fireTimer(HWND handle, UINT_PTR id, TIMERPROC proc) {
+void FireTimer(HWND handle, UINT_PTR id, TIMERPROC proc) {
   MessageWindow* window = WindowTable::Instance().OnThisThread(handle);
   if (!window || window->destroyed) return;
   ++window->running;
@@ -254,19 +254,19 @@ void fireTimer(HWND handle, UINT_PTR id, TIMERPROC proc) {
 UINT_PTR SetTimer(HWND handle, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   MessageWindow* window = WindowTable::Instance().OnThisThread(handle);
   if (!window || window->destroyed || id == 0) return 0;
-  port::timerScheduler().Start(handle, id, elapse, [handle, id, proc] { fireTimer(handle, id, proc); });
+  port::InstalledTimerScheduler().Start(handle, id, elapse, [handle, id, proc] { FireTimer(handle, id, proc); });
   return id;
 }
 
 BOOL KillTimer(HWND handle, UINT_PTR id) {
   if (!WindowTable::Instance().OnThisThread(handle)) return FALSE;
-  return port::timerScheduler().Stop(handle, id) ? TRUE : FALSE;
+  return port::InstalledTimerScheduler().Stop(handle, id) ? TRUE : FALSE;
 }
 
 UINT RegisterWindowMessage(const char16_t* name) {
   static std::mutex mutex;
   static QHash<QString, UINT> numbers;
-  const QString key = toQString(name).toLower();
+  const QString key = ToQString(name).toLower();
   if (key.isEmpty()) return 0;
   std::lock_guard lock(mutex);
   auto it = numbers.find(key);
@@ -279,7 +279,7 @@ UINT RegisterWindowMessage(const char16_t* name) {
 
 namespace {
 
-DWORD systemTickCount() {
+DWORD SystemTickCount() {
   using namespace std::chrono;
   return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -291,22 +291,22 @@ std::atomic<DWORD> g_tickOffset{0};
 
 }  // namespace
 
-DWORD GetTickCount() { return g_tickHeld.load() ? g_heldTick.load() : systemTickCount() + g_tickOffset.load(); }
+DWORD GetTickCount() { return g_tickHeld.load() ? g_heldTick.load() : SystemTickCount() + g_tickOffset.load(); }
 
 namespace port {
 
-void holdTickCount(DWORD tick) {
+void HoldTickCount(DWORD tick) {
   g_heldTick.store(tick);
   g_tickHeld.store(true);
 }
 
-void releaseTickCount() {
+void ReleaseTickCount() {
   if (!g_tickHeld.load()) return;
-  g_tickOffset.store(g_heldTick.load() - systemTickCount());
+  g_tickOffset.store(g_heldTick.load() - SystemTickCount());
   g_tickHeld.store(false);
 }
 
-void deliverPostedMessages() { QCoreApplication::sendPostedEvents(nullptr, kMessageEvent); }
+void DeliverPostedMessages() { QCoreApplication::sendPostedEvents(nullptr, kMessageEvent); }
 
 }  // namespace port
 

@@ -16,7 +16,7 @@ struct Element {
   bool capture;
 };
 
-Element elementOf(MixerLine line) {
+Element ElementOf(MixerLine line) {
   switch (line) {
     case MixerLine::WaveOut:
       return {"PCM", false};
@@ -38,7 +38,7 @@ class AlsaMixer final : public Mixer {
   ~AlsaMixer() override { snd_mixer_close(m_handle); }
 
   std::optional<DWORD> ControlMaximum(MixerLine line, MixerControlType type) override {
-    const Element element = elementOf(line);
+    const Element element = ElementOf(line);
     snd_mixer_elem_t* elem = Find(element);
     if (!elem) return std::nullopt;
     if (type == MixerControlType::Mute) {
@@ -55,7 +55,7 @@ class AlsaMixer final : public Mixer {
   }
 
   std::optional<DWORD> ReadControl(MixerLine line, MixerControlType type) override {
-    const Element element = elementOf(line);
+    const Element element = ElementOf(line);
     snd_mixer_elem_t* elem = Find(element);
     if (!elem) return std::nullopt;
     const auto channel = SND_MIXER_SCHN_FRONT_LEFT;
@@ -80,7 +80,7 @@ class AlsaMixer final : public Mixer {
   }
 
   bool WriteControl(MixerLine line, MixerControlType type, DWORD value) override {
-    const Element element = elementOf(line);
+    const Element element = ElementOf(line);
     snd_mixer_elem_t* elem = Find(element);
     if (!elem) return false;
     if (type == MixerControlType::Mute) {
@@ -126,7 +126,7 @@ class AlsaMixer final : public Mixer {
 
 }  // namespace
 
-std::unique_ptr<Mixer> openAlsaMixer(const QString& card) {
+std::unique_ptr<Mixer> OpenAlsaMixer(const QString& card) {
   snd_mixer_t* handle = nullptr;
   if (snd_mixer_open(&handle, 0) < 0 || !handle) return nullptr;
   const QByteArray name = card.toLocal8Bit();

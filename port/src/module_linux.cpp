@@ -40,7 +40,7 @@ HRESULT Module::CreateInstance(REFCLSID clsid, REFIID riid, void** object) const
   return factory->CreateInstance(nullptr, riid, object);
 }
 
-QString programFolder() {
+QString ProgramFolder() {
   QFileInfo self(QStringLiteral("/proc/self/exe"));
   return self.canonicalFilePath().isEmpty() ? QString() : QFileInfo(self.canonicalFilePath()).absolutePath();
 }

@@ -7,7 +7,7 @@
 
 namespace port {
 
-QString moduleFileOf(const void* address) {
+QString ModuleFileOf(const void* address) {
   Dl_info info{};
   if (!address || dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname) return {};
   // The main program may be reported by the name it was started with; resolve it.

@@ -36,7 +36,7 @@ class Event final : public NamedEvent {
 };
 
 std::mutex g_namesMutex;
-std::map<QString, std::weak_ptr<NamedEvent>>& names() {
+std::map<QString, std::weak_ptr<NamedEvent>>& Names() {
   static std::map<QString, std::weak_ptr<NamedEvent>> table;
   return table;
 }
@@ -45,7 +45,7 @@ std::map<QString, std::weak_ptr<NamedEvent>>& names() {
 
 std::shared_ptr<NamedEvent> NamedEvent::Create(const QString& name) {
   std::lock_guard lock(g_namesMutex);
-  auto& entry = names()[name];
+  auto& entry = Names()[name];
   if (auto existing = entry.lock()) return existing;
   auto event = std::make_shared<Event>();
   entry = event;
@@ -54,8 +54,8 @@ std::shared_ptr<NamedEvent> NamedEvent::Create(const QString& name) {
 
 std::shared_ptr<NamedEvent> NamedEvent::open(const QString& name) {
   std::lock_guard lock(g_namesMutex);
-  const auto it = names().find(name);
-  return it == names().end() ? nullptr : it->second.lock();
+  const auto it = Names().find(name);
+  return it == Names().end() ? nullptr : it->second.lock();
 }
 
 }  // namespace port

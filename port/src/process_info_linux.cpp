@@ -10,9 +10,9 @@
 
 namespace port {
 
-QString programFilePath() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); }
+QString ProgramFilePath() { return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(); }
 
-QStringList processArguments() {
+QStringList ProcessArguments() {
   if (QCoreApplication::instance()) return QCoreApplication::arguments();
   QFile file(QStringLiteral("/proc/self/cmdline"));
   QStringList arguments;
@@ -23,7 +23,7 @@ QStringList processArguments() {
   return arguments;
 }
 
-std::uint32_t processElapsedMs() {
+std::uint32_t ProcessElapsedMs() {
   // Field 22 of /proc/self/stat: start time in clock ticks after boot.
   QFile file(QStringLiteral("/proc/self/stat"));
   if (!file.open(QIODevice::ReadOnly)) return 0;
@@ -41,7 +41,7 @@ std::uint32_t processElapsedMs() {
   return elapsed > 0 ? static_cast<std::uint32_t>(elapsed * 1000.0) : 0;
 }
 
-bool programExportsSymbol(const char* name) {
+bool ProgramExportsSymbol(const char* name) {
   void* self = dlopen(nullptr, RTLD_LAZY);
   if (!self) return false;
   void* symbol = dlsym(self, name);
@@ -51,21 +51,21 @@ bool programExportsSymbol(const char* name) {
   Dl_info info{};
   if (!dladdr(symbol, &info) || !info.dli_fname) return false;
   const QString file = QFileInfo(QFile::decodeName(info.dli_fname)).canonicalFilePath();
-  return !file.isEmpty() ? file == programFilePath() : info.dli_fname[0] == '\0';
+  return !file.isEmpty() ? file == ProgramFilePath() : info.dli_fname[0] == '\0';
 }
 
-QString moduleFileOfAddress(const void* address, std::uintptr_t* offset) {
+QString ModuleFileOfAddress(const void* address, std::uintptr_t* offset) {
   Dl_info info{};
   if (!address || !dladdr(address, &info) || !info.dli_fname) return {};
   if (offset) *offset = reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_fbase);
   QString file = QFile::decodeName(info.dli_fname);
   // The program's own entry may carry an empty name.
-  return file.isEmpty() ? programFilePath() : file;
+  return file.isEmpty() ? ProgramFilePath() : file;
 }
 
 bool RunsAsRoot() { return ::geteuid() == 0; }
 
-std::int64_t performanceCounter() {
+std::int64_t PerformanceCounter() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;

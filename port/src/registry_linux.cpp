@@ -26,7 +26,7 @@ const QString kValues = u"values"_s;
 std::mutex g_pathMutex;
 QString g_testPath;
 
-QString rootName(Root root) {
+QString RootName(Root root) {
   switch (root) {
     case Root::ClassesRoot:
       return u"HKEY_CLASSES_ROOT"_s;
@@ -38,23 +38,23 @@ QString rootName(Root root) {
   return {};
 }
 
-QStringList splitPath(Root root, const QString& keyPath) {
+QStringList SplitPath(Root root, const QString& keyPath) {
   QString path = keyPath;
   path.replace(u'/', u'\\');
   QStringList parts = path.split(u'\\', Qt::SkipEmptyParts);
-  parts.prepend(rootName(root));
+  parts.prepend(RootName(root));
   return parts;
 }
 
 // The stored spelling of `name` among `object`'s members (case-insensitive), or "".
-QString findName(const QJsonObject& object, const QString& name) {
+QString FindName(const QJsonObject& object, const QString& name) {
   for (auto it = object.begin(); it != object.end(); ++it)
     if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.key();
   return {};
 }
 
 // The store's contents; none when the file exists but cannot be read or is not a store.
-std::optional<QJsonObject> read(const QString& path) {
+std::optional<QJsonObject> Read(const QString& path) {
   QFile file(path);
   if (!file.exists()) return QJsonObject();
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
@@ -68,13 +68,13 @@ std::optional<QJsonObject> read(const QString& path) {
 }
 
 // What readers see: a store that cannot be read reads as empty.
-QJsonObject load() { return read(storePath()).value_or(QJsonObject()); }
+QJsonObject Load() { return Read(StorePath()).value_or(QJsonObject()); }
 
 // The store to change. A file that is not a store is never written over: it is kept aside
 // under a new name for the user (its registrations and values may still be recovered) and a
 // new store begins. None when even that is not possible.
-std::optional<QJsonObject> loadForChange(const QString& path) {
-  if (std::optional<QJsonObject> top = read(path)) return top;
+std::optional<QJsonObject> LoadForChange(const QString& path) {
+  if (std::optional<QJsonObject> top = Read(path)) return top;
   const QString kept = path + u".unreadable-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-hhmmss-zzz"_s);
   if (!QFile::rename(path, kept)) {
     qWarning("Registry store %s cannot be read and cannot be kept aside; it is left unchanged", qUtf8Printable(path));
@@ -85,8 +85,8 @@ std::optional<QJsonObject> loadForChange(const QString& path) {
   return QJsonObject();
 }
 
-bool save(const QJsonObject& top) {
-  const QString path = storePath();
+bool Save(const QJsonObject& top) {
+  const QString path = StorePath();
   QDir().mkpath(QFileInfo(path).absolutePath());
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
@@ -97,12 +97,12 @@ bool save(const QJsonObject& top) {
 // Runs `change` on the key node at `parts` (created when `create`), with the store locked.
 // `change` returns whether the store changed.
 template <typename Change>
-bool modify(const QStringList& parts, bool create, Change change) {
-  const QString path = storePath();
+bool Modify(const QStringList& parts, bool create, Change change) {
+  const QString path = StorePath();
   QDir().mkpath(QFileInfo(path).absolutePath());
   QLockFile lock(path + u".lock"_s);
   if (!lock.lock()) return false;
-  const std::optional<QJsonObject> top = loadForChange(path);
+  const std::optional<QJsonObject> top = LoadForChange(path);
   if (!top) return false;
 
   // Walk down, keeping the chain of nodes to write back.
@@ -110,7 +110,7 @@ bool modify(const QStringList& parts, bool create, Change change) {
   QStringList names;
   for (const QString& part : parts) {
     const QJsonObject children = chain.back()[kKeys].toObject();
-    QString stored = findName(children, part);
+    QString stored = FindName(children, part);
     if (stored.isEmpty()) {
       if (!create) return true;  // nothing to change
       stored = part;
@@ -125,14 +125,14 @@ bool modify(const QStringList& parts, bool create, Change change) {
     children[names[i - 1]] = chain[i];
     chain[i - 1][kKeys] = children;
   }
-  return save(chain[0][kKeys].toObject());
+  return Save(chain[0][kKeys].toObject());
 }
 
-std::optional<QJsonObject> find(Root root, const QString& keyPath) {
-  QJsonObject node{{kKeys, load()}};
-  for (const QString& part : splitPath(root, keyPath)) {
+std::optional<QJsonObject> Find(Root root, const QString& keyPath) {
+  QJsonObject node{{kKeys, Load()}};
+  for (const QString& part : SplitPath(root, keyPath)) {
     const QJsonObject children = node[kKeys].toObject();
-    const QString stored = findName(children, part);
+    const QString stored = FindName(children, part);
     if (stored.isEmpty()) return std::nullopt;
     node = children[stored].toObject();
   }
@@ -141,7 +141,7 @@ std::optional<QJsonObject> find(Root root, const QString& keyPath) {
 
 }  // namespace
 
-QString storePath() {
+QString StorePath() {
   {
     std::lock_guard guard(g_pathMutex);
     if (!g_testPath.isEmpty()) return g_testPath;
@@ -149,15 +149,15 @@ QString storePath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/ZV/registry.json"_s;
 }
 
-void setStorePathForTesting(const QString& path) {
+void SetStorePathForTesting(const QString& path) {
   std::lock_guard guard(g_pathMutex);
   g_testPath = path;
 }
 
-bool setValue(Root root, const QString& keyPath, const QString& name, const QString& text) {
-  return modify(splitPath(root, keyPath), true, [&](QJsonObject& node) {
+bool SetValue(Root root, const QString& keyPath, const QString& name, const QString& text) {
+  return Modify(SplitPath(root, keyPath), true, [&](QJsonObject& node) {
     QJsonObject values = node[kValues].toObject();
-    const QString stored = findName(values, name);
+    const QString stored = FindName(values, name);
     // A value already stored as it stands leaves the file alone (no write, no flush).
     if (values.contains(name) && values[name] == QJsonValue(text)) return false;
     if (!stored.isEmpty()) values.remove(stored);
@@ -167,41 +167,41 @@ bool setValue(Root root, const QString& keyPath, const QString& name, const QStr
   });
 }
 
-bool createKey(Root root, const QString& keyPath) {
-  return modify(splitPath(root, keyPath), true, [](QJsonObject& node) {
+bool CreateKey(Root root, const QString& keyPath) {
+  return Modify(SplitPath(root, keyPath), true, [](QJsonObject& node) {
     if (!node.contains(kKeys)) node[kKeys] = QJsonObject();
     return true;
   });
 }
 
-std::optional<QString> value(Root root, const QString& keyPath, const QString& name) {
-  const auto node = find(root, keyPath);
+std::optional<QString> Value(Root root, const QString& keyPath, const QString& name) {
+  const auto node = Find(root, keyPath);
   if (!node) return std::nullopt;
   const QJsonObject values = (*node)[kValues].toObject();
-  const QString stored = findName(values, name);
+  const QString stored = FindName(values, name);
   if (stored.isEmpty() && !values.contains(name)) return std::nullopt;
   return values[stored.isEmpty() ? name : stored].toString();
 }
 
-bool keyExists(Root root, const QString& keyPath) { return find(root, keyPath).has_value(); }
+bool KeyExists(Root root, const QString& keyPath) { return Find(root, keyPath).has_value(); }
 
-QStringList subKeys(Root root, const QString& keyPath) {
-  const auto node = find(root, keyPath);
+QStringList SubKeys(Root root, const QString& keyPath) {
+  const auto node = Find(root, keyPath);
   return node ? (*node)[kKeys].toObject().keys() : QStringList();
 }
 
-QStringList valueNames(Root root, const QString& keyPath) {
-  const auto node = find(root, keyPath);
+QStringList ValueNames(Root root, const QString& keyPath) {
+  const auto node = Find(root, keyPath);
   return node ? (*node)[kValues].toObject().keys() : QStringList();
 }
 
-bool deleteTree(Root root, const QString& keyPath) {
-  QStringList parents = splitPath(root, keyPath);
+bool DeleteTree(Root root, const QString& keyPath) {
+  QStringList parents = SplitPath(root, keyPath);
   if (parents.size() < 2) return false;  // never a whole root
   const QString name = parents.takeLast();
-  return modify(parents, false, [&](QJsonObject& node) {
+  return Modify(parents, false, [&](QJsonObject& node) {
     QJsonObject children = node[kKeys].toObject();
-    const QString stored = findName(children, name);
+    const QString stored = FindName(children, name);
     if (stored.isEmpty()) return false;
     children.remove(stored);
     node[kKeys] = children;
@@ -209,10 +209,10 @@ bool deleteTree(Root root, const QString& keyPath) {
   });
 }
 
-bool deleteValue(Root root, const QString& keyPath, const QString& name) {
-  return modify(splitPath(root, keyPath), false, [&](QJsonObject& node) {
+bool DeleteValue(Root root, const QString& keyPath, const QString& name) {
+  return Modify(SplitPath(root, keyPath), false, [&](QJsonObject& node) {
     QJsonObject values = node[kValues].toObject();
-    const QString stored = findName(values, name);
+    const QString stored = FindName(values, name);
     if (stored.isEmpty() && !values.contains(name)) return false;
     values.remove(stored.isEmpty() ? name : stored);
     node[kValues] = values;

@@ -16,13 +16,13 @@ namespace port {
 
 namespace {
 
-float clampedGain(float gain) {
+float ClampedGain(float gain) {
   if (!(gain >= 0.0f)) gain = 0.0f;  // also NaN
   return std::min(gain, SoundStream::kMaxGain);
 }
 
 // The samples scaled by the gain, saturating; `samples` itself when the gain is 1.
-std::span<const std::int16_t> scaled(std::span<const std::int16_t> samples, float gain,
+std::span<const std::int16_t> Scaled(std::span<const std::int16_t> samples, float gain,
                                      std::vector<std::int16_t>& buffer) {
   if (gain == 1.0f) return samples;
   buffer.resize(samples.size());
@@ -39,7 +39,7 @@ constexpr QUuid kSoundDeviceNamespace{0x5b0c7a52, 0x3f1e, 0x4d8a, 0x9e, 0x21, 0x
 
 }  // namespace
 
-bool isPlayableFormat(const PcmFormat& format) {
+bool IsPlayableFormat(const PcmFormat& format) {
   return format.channels >= 1 && format.channels <= kMaxSoundChannels && format.sampleRate >= 1 &&
          format.sampleRate <= kMaxSampleRate;
 }
@@ -48,17 +48,17 @@ SoundStream::SoundStream(const PcmFormat& format) : m_format(format) {}
 
 SoundStream::~SoundStream() = default;
 
-void SoundStream::SetGain(float gain) { m_gain.store(clampedGain(gain), std::memory_order_relaxed); }
+void SoundStream::SetGain(float gain) { m_gain.store(ClampedGain(gain), std::memory_order_relaxed); }
 
 bool SoundStream::Write(std::span<const std::int16_t> samples) {
   if (m_format.channels <= 0 || samples.size() % std::size_t(m_format.channels) != 0) return false;
   if (samples.empty()) return true;
-  return WriteSamples(scaled(samples, Gain(), m_scaled));
+  return WriteSamples(Scaled(samples, Gain(), m_scaled));
 }
 
-bool isPeriodLayout(const PcmFormat& format, const PeriodLayout& layout) {
+bool IsPeriodLayout(const PcmFormat& format, const PeriodLayout& layout) {
   const int frameBytes = format.channels * int(sizeof(std::int16_t));
-  return isPlayableFormat(format) && layout.periodBytes > 0 && layout.periodBytes % frameBytes == 0 &&
+  return IsPlayableFormat(format) && layout.periodBytes > 0 && layout.periodBytes % frameBytes == 0 &&
          layout.periodCount >= 2 && layout.periodCount <= 64;
 }
 
@@ -67,18 +67,18 @@ PeriodStream::PeriodStream(SoundDirection direction, const PcmFormat& format, co
 
 PeriodStream::~PeriodStream() = default;
 
-void PeriodStream::SetGain(float gain) { m_gain.store(clampedGain(gain), std::memory_order_relaxed); }
+void PeriodStream::SetGain(float gain) { m_gain.store(ClampedGain(gain), std::memory_order_relaxed); }
 
 bool PeriodStream::WritePeriod(std::span<const std::uint8_t> period) {
   if (m_direction != SoundDirection::Playback || period.size() != std::size_t(m_layout.periodBytes)) return false;
   m_samples.resize(period.size() / sizeof(std::int16_t));
   std::memcpy(m_samples.data(), period.data(), period.size());
-  return WriteSamples(scaled(m_samples, Gain(), m_scaled));
+  return WriteSamples(Scaled(m_samples, Gain(), m_scaled));
 }
 
 SoundDevice::~SoundDevice() = default;
 
-GUID soundDeviceGuid(const QString& name) {
+GUID SoundDeviceGuid(const QString& name) {
   if (name.isEmpty() || name == QStringView(SoundDevice::kDefaultName)) return GUID_NULL;
   const QUuid id = QUuid::createUuidV5(kSoundDeviceNamespace, name);
   GUID guid;
@@ -89,9 +89,9 @@ GUID soundDeviceGuid(const QString& name) {
   return guid;
 }
 
-float gainOfHundredthsDb(int hundredthsDb) { return std::pow(10.0f, float(hundredthsDb) / 2000.0f); }
+float GainOfHundredthsDb(int hundredthsDb) { return std::pow(10.0f, float(hundredthsDb) / 2000.0f); }
 
-int hundredthsDbOfGain(float gain) {
+int HundredthsDbOfGain(float gain) {
   constexpr int kSilence = -10000;  // the quietest volume a buffer takes
   if (!(gain > 0.0f)) return kSilence;
   return std::max(kSilence, int(std::lround(2000.0f * std::log10(gain))));
@@ -104,22 +104,22 @@ struct DefaultDevice {
   std::shared_ptr<SoundDevice> device;
 };
 
-DefaultDevice& defaultDevice() {
+DefaultDevice& DefaultDeviceSlot() {
   static DefaultDevice instance;
   return instance;
 }
 
 }  // namespace
 
-std::shared_ptr<SoundDevice> defaultSoundDevice() {
-  DefaultDevice& slot = defaultDevice();
+std::shared_ptr<SoundDevice> DefaultSoundDevice() {
+  DefaultDevice& slot = DefaultDeviceSlot();
   const std::lock_guard guard(slot.lock);
-  if (!slot.device) slot.device = makeAlsaSoundDevice(u"default"_s);
+  if (!slot.device) slot.device = MakeAlsaSoundDevice(u"default"_s);
   return slot.device;
 }
 
-std::shared_ptr<SoundDevice> setDefaultSoundDevice(std::shared_ptr<SoundDevice> device) {
-  DefaultDevice& slot = defaultDevice();
+std::shared_ptr<SoundDevice> SetDefaultSoundDevice(std::shared_ptr<SoundDevice> device) {
+  DefaultDevice& slot = DefaultDeviceSlot();
   const std::lock_guard guard(slot.lock);
   return std::exchange(slot.device, std::move(device));
 }

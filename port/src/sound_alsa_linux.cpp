@@ -51,8 +51,8 @@ class AlsaDevice final : public SoundDevice {
   explicit AlsaDevice(const QString& defaultPcm) : m_name(defaultPcm.toUtf8()) {}
 
   std::unique_ptr<SoundStream> open(const PcmFormat& format) override {
-    if (!isPlayableFormat(format)) return nullptr;
-    alsa::quietErrors();
+    if (!IsPlayableFormat(format)) return nullptr;
+    alsa::QuietErrors();
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, m_name.constData(), SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, unsigned(format.channels),
@@ -66,7 +66,7 @@ class AlsaDevice final : public SoundDevice {
   std::vector<SoundDeviceEntry> Devices(SoundDirection direction) override {
     std::vector<SoundDeviceEntry> entries{
         SoundDeviceEntry{QStringView(SoundDevice::kDefaultName).toString(), u"Default device"_s}};
-    for (SoundDeviceEntry& entry : alsa::hintedDevices(direction))
+    for (SoundDeviceEntry& entry : alsa::HintedDevices(direction))
       if (entry.name != entries.front().name) entries.push_back(std::move(entry));
     return entries;
   }
@@ -74,7 +74,7 @@ class AlsaDevice final : public SoundDevice {
   std::unique_ptr<PeriodStream> OpenPeriods(SoundDirection direction, const QString& name, const PcmFormat& format,
                                             const PeriodLayout& layout) override {
     const bool isDefault = name.isEmpty() || name == QStringView(SoundDevice::kDefaultName);
-    return alsa::openPeriodStream(isDefault ? m_name : name.toUtf8(), direction, format, layout);
+    return alsa::OpenPeriodStream(isDefault ? m_name : name.toUtf8(), direction, format, layout);
   }
 
  private:
@@ -83,7 +83,7 @@ class AlsaDevice final : public SoundDevice {
 
 }  // namespace
 
-std::shared_ptr<SoundDevice> makeAlsaSoundDevice(const QString& defaultPcm) {
+std::shared_ptr<SoundDevice> MakeAlsaSoundDevice(const QString& defaultPcm) {
   return std::make_shared<AlsaDevice>(defaultPcm);
 }
 

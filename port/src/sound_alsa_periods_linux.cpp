@@ -21,9 +21,9 @@ namespace port::alsa {
 
 namespace {
 
-void discardMessage(const char*, int, const char*, int, const char*, ...) {}
+void DiscardMessage(const char*, int, const char*, int, const char*, ...) {}
 
-snd_pcm_stream_t alsaDirection(SoundDirection direction) {
+snd_pcm_stream_t AlsaDirection(SoundDirection direction) {
   return direction == SoundDirection::Capture ? SND_PCM_STREAM_CAPTURE : SND_PCM_STREAM_PLAYBACK;
 }
 
@@ -210,17 +210,17 @@ class AlsaPeriodStream final : public PeriodStream {
 
 }  // namespace
 
-void quietErrors() {
+void QuietErrors() {
   static std::once_flag quiet;
-  std::call_once(quiet, [] { snd_lib_error_set_handler(discardMessage); });
+  std::call_once(quiet, [] { snd_lib_error_set_handler(DiscardMessage); });
 }
 
-std::unique_ptr<PeriodStream> openPeriodStream(const QByteArray& pcmName, SoundDirection direction,
+std::unique_ptr<PeriodStream> OpenPeriodStream(const QByteArray& pcmName, SoundDirection direction,
                                                const PcmFormat& format, const PeriodLayout& layout) {
-  if (!isPeriodLayout(format, layout)) return nullptr;
-  quietErrors();
+  if (!IsPeriodLayout(format, layout)) return nullptr;
+  QuietErrors();
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, pcmName.constData(), alsaDirection(direction), SND_PCM_NONBLOCK) < 0) return nullptr;
+  if (snd_pcm_open(&pcm, pcmName.constData(), AlsaDirection(direction), SND_PCM_NONBLOCK) < 0) return nullptr;
   const auto periodFrames = snd_pcm_uframes_t(layout.periodBytes / (format.channels * 2));
   const int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd < 0 || !Configure(pcm, direction, format, periodFrames, unsigned(layout.periodCount))) {
@@ -231,8 +231,8 @@ std::unique_ptr<PeriodStream> openPeriodStream(const QByteArray& pcmName, SoundD
   return std::make_unique<AlsaPeriodStream>(direction, format, layout, pcm, wakeFd);
 }
 
-std::vector<SoundDeviceEntry> hintedDevices(SoundDirection direction) {
-  quietErrors();
+std::vector<SoundDeviceEntry> HintedDevices(SoundDirection direction) {
+  QuietErrors();
   std::vector<SoundDeviceEntry> entries;
   void** hints = nullptr;
   if (snd_device_name_hint(-1, "pcm", &hints) < 0) return entries;

@@ -9,11 +9,11 @@
 namespace port::alsa {
 
 // Sends ALSA's own messages nowhere, once for the process.
-void quietErrors();
+void QuietErrors();
 
-std::unique_ptr<PeriodStream> openPeriodStream(const QByteArray& pcmName, SoundDirection direction,
+std::unique_ptr<PeriodStream> OpenPeriodStream(const QByteArray& pcmName, SoundDirection direction,
                                                const PcmFormat& format, const PeriodLayout& layout);
 // The hinted PCMs of that direction, in ALSA's order.
-std::vector<SoundDeviceEntry> hintedDevices(SoundDirection direction);
+std::vector<SoundDeviceEntry> HintedDevices(SoundDirection direction);
 
 }  // namespace port::alsa

@@ -19,7 +19,7 @@ ClipPlayer::~ClipPlayer() { Stop(); }
 void ClipPlayer::Play(std::shared_ptr<const PcmClip> clip, bool loop) {
   Stop();
   if (!clip || clip->FrameCount() == 0) return;
-  m_thread = std::thread(&ClipPlayer::Run, this, defaultSoundDevice(), std::move(clip), loop);
+  m_thread = std::thread(&ClipPlayer::Run, this, DefaultSoundDevice(), std::move(clip), loop);
 }
 
 void ClipPlayer::Stop() {
@@ -51,15 +51,15 @@ struct SoundFilePlayer {
   ClipPlayer player;
 };
 
-SoundFilePlayer& soundFilePlayer() {
+SoundFilePlayer& FilePlayerSlot() {
   static SoundFilePlayer instance;
   return instance;
 }
 
-std::shared_ptr<const PcmClip> decodeFile(const QString& path, QString* error) {
+std::shared_ptr<const PcmClip> DecodeFile(const QString& path, QString* error) {
   auto clip = std::make_shared<PcmClip>();
-  if (const WavError result = readWavFile(path, *clip); result != WavError::None) {
-    if (error) *error = QString::fromLatin1(wavErrorText(result));
+  if (const WavError result = ReadWavFile(path, *clip); result != WavError::None) {
+    if (error) *error = QString::fromLatin1(WavErrorText(result));
     return nullptr;
   }
   return clip;
@@ -67,18 +67,18 @@ std::shared_ptr<const PcmClip> decodeFile(const QString& path, QString* error) {
 
 }  // namespace
 
-bool playSoundFile(const QString& path, bool loop, QString* error) {
-  SoundFilePlayer& slot = soundFilePlayer();
+bool PlaySoundFile(const QString& path, bool loop, QString* error) {
+  SoundFilePlayer& slot = FilePlayerSlot();
   const std::lock_guard guard(slot.lock);
   slot.player.Stop();
-  const auto clip = decodeFile(path, error);
+  const auto clip = DecodeFile(path, error);
   if (!clip) return false;
   slot.player.Play(clip, loop);
   return true;
 }
 
-void stopSoundFile() {
-  SoundFilePlayer& slot = soundFilePlayer();
+void StopSoundFile() {
+  SoundFilePlayer& slot = FilePlayerSlot();
   const std::lock_guard guard(slot.lock);
   slot.player.Stop();
 }
@@ -97,13 +97,13 @@ struct Table {
   std::map<DWORD, std::shared_ptr<Device>> devices;
 };
 
-Table& table() {
+Table& OpenDevices() {
   static Table instance;
   return instance;
 }
 
-std::shared_ptr<Device> find(DWORD number) {
-  Table& devices = table();
+std::shared_ptr<Device> Find(DWORD number) {
+  Table& devices = OpenDevices();
   const std::lock_guard guard(devices.lock);
   const auto it = devices.devices.find(number);
   return it == devices.devices.end() ? nullptr : it->second;
@@ -111,12 +111,12 @@ std::shared_ptr<Device> find(DWORD number) {
 
 }  // namespace media
 
-DWORD openMediaFile(const QString& path, QString* error) {
-  auto clip = decodeFile(path, error);
+DWORD OpenMediaFile(const QString& path, QString* error) {
+  auto clip = DecodeFile(path, error);
   if (!clip) return 0;
   auto device = std::make_shared<media::Device>();
   device->clip = std::move(clip);
-  media::Table& devices = media::table();
+  media::Table& devices = media::OpenDevices();
   const std::lock_guard guard(devices.lock);
   do {
     ++devices.lastNumber;  // numbers are not reused while the counter lasts; 0 is never one
@@ -125,18 +125,18 @@ DWORD openMediaFile(const QString& path, QString* error) {
   return devices.lastNumber;
 }
 
-bool playMedia(DWORD number) {
-  const auto device = media::find(number);
+bool PlayMedia(DWORD number) {
+  const auto device = media::Find(number);
   if (!device) return false;
   const std::lock_guard guard(device->lock);
   device->player.Play(device->clip, false);
   return true;
 }
 
-void closeMedia(DWORD number) {
+void CloseMedia(DWORD number) {
   std::shared_ptr<media::Device> device;
   {
-    media::Table& devices = media::table();
+    media::Table& devices = media::OpenDevices();
     const std::lock_guard guard(devices.lock);
     const auto it = devices.devices.find(number);
     if (it == devices.devices.end()) return;

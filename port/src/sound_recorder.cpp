@@ -158,7 +158,7 @@ class RecordingSoundDevice::Periods final : public PeriodStream {
 RecordingSoundDevice::RecordingSoundDevice()
     : m_playbackDevices{SoundDeviceEntry{QStringView(kDefaultName).toString(), u"Default device"_s}},
       m_captureDevices{SoundDeviceEntry{QStringView(kDefaultName).toString(), u"Default device"_s}},
-      m_source(silenceSource()) {}
+      m_source(SilenceSource()) {}
 
 RecordingSoundDevice::~RecordingSoundDevice() = default;
 
@@ -176,7 +176,7 @@ void RecordingSoundDevice::Keep(RecordedStream& record, std::span<const std::int
 }
 
 std::unique_ptr<SoundStream> RecordingSoundDevice::open(const PcmFormat& format) {
-  if (!isPlayableFormat(format)) return nullptr;
+  if (!IsPlayableFormat(format)) return nullptr;
   const std::size_t index = AddRecord({.format = format});
   return std::make_unique<Stream>(format, shared_from_this(), index);
 }
@@ -193,7 +193,7 @@ void RecordingSoundDevice::SetDevices(SoundDirection direction, std::vector<Soun
 
 std::unique_ptr<PeriodStream> RecordingSoundDevice::OpenPeriods(SoundDirection direction, const QString& name,
                                                                 const PcmFormat& format, const PeriodLayout& layout) {
-  if (!isPeriodLayout(format, layout)) return nullptr;
+  if (!IsPeriodLayout(format, layout)) return nullptr;
   const std::vector<SoundDeviceEntry> listed = Devices(direction);
   const bool isDefault = name.isEmpty() || name == QStringView(kDefaultName);
   const bool known = std::any_of(listed.begin(), listed.end(),
@@ -207,7 +207,7 @@ std::unique_ptr<PeriodStream> RecordingSoundDevice::OpenPeriods(SoundDirection d
 
 void RecordingSoundDevice::SetCaptureSource(std::shared_ptr<PcmSource> source) {
   const std::lock_guard guard(m_lock);
-  m_source = source ? std::move(source) : silenceSource();
+  m_source = source ? std::move(source) : SilenceSource();
 }
 
 void RecordingSoundDevice::Advance(int milliseconds) {

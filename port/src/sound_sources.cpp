@@ -56,20 +56,20 @@ class Clip final : public PcmSource {
 
 }  // namespace
 
-std::shared_ptr<PcmSource> silenceSource() { return std::make_shared<Silence>(); }
+std::shared_ptr<PcmSource> SilenceSource() { return std::make_shared<Silence>(); }
 
-std::shared_ptr<PcmSource> toneSource(double frequencyHz, std::int16_t peak) {
+std::shared_ptr<PcmSource> ToneSource(double frequencyHz, std::int16_t peak) {
   return std::make_shared<Tone>(frequencyHz, peak);
 }
 
-std::shared_ptr<PcmSource> clipSource(std::shared_ptr<const PcmClip> clip) {
+std::shared_ptr<PcmSource> ClipSource(std::shared_ptr<const PcmClip> clip) {
   return std::make_shared<Clip>(std::move(clip));
 }
 
-std::shared_ptr<PcmSource> fileSource(const QString& path) {
+std::shared_ptr<PcmSource> FileSource(const QString& path) {
   auto clip = std::make_shared<PcmClip>();
-  if (readWavFile(path, *clip) != WavError::None) return nullptr;
-  return clipSource(std::move(clip));
+  if (ReadWavFile(path, *clip) != WavError::None) return nullptr;
+  return ClipSource(std::move(clip));
 }
 
 }  // namespace port

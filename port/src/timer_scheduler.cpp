@@ -110,7 +110,7 @@ class QtTimerScheduler final : public TimerScheduler {
 
 thread_local std::vector<QTimer*> QtTimerScheduler::t_firing;
 
-QtTimerScheduler& qtScheduler() {
+QtTimerScheduler& QtScheduler() {
   static QtTimerScheduler scheduler;
   return scheduler;
 }
@@ -121,17 +121,17 @@ std::atomic<QThread*> g_installedThread{nullptr};
 
 }  // namespace
 
-TimerScheduler& timerScheduler() {
+TimerScheduler& InstalledTimerScheduler() {
   TimerScheduler* installed = g_installed.load();
   if (installed && g_installedThread.load() == QThread::currentThread()) return *installed;
-  return qtScheduler();
+  return QtScheduler();
 }
 
-void setTimerScheduler(TimerScheduler* scheduler) {
-  std::vector<TimerScheduler::Timer> running = timerScheduler().TakeAll();
+void SetTimerScheduler(TimerScheduler* scheduler) {
+  std::vector<TimerScheduler::Timer> running = InstalledTimerScheduler().TakeAll();
   g_installedThread.store(scheduler ? QThread::currentThread() : nullptr);
   g_installed.store(scheduler);
-  TimerScheduler& next = timerScheduler();
+  TimerScheduler& next = InstalledTimerScheduler();
   for (TimerScheduler::Timer& timer : running) next.Start(timer.owner, timer.id, timer.elapseMs, std::move(timer.fire));
 }
 

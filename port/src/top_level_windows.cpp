@@ -10,7 +10,7 @@ namespace port {
 namespace {
 
 std::mutex g_mutex;
-std::vector<HWND>& published() {
+std::vector<HWND>& Published() {
   static std::vector<HWND> windows;
   return windows;
 }
@@ -19,18 +19,18 @@ std::vector<HWND>& published() {
 
 void PublishTopLevelWindow(HWND window) {
   std::lock_guard lock(g_mutex);
-  auto& windows = published();
+  auto& windows = Published();
   if (window && std::find(windows.begin(), windows.end(), window) == windows.end()) windows.push_back(window);
 }
 
 void WithdrawTopLevelWindow(HWND window) {
   std::lock_guard lock(g_mutex);
-  std::erase(published(), window);
+  std::erase(Published(), window);
 }
 
 std::vector<HWND> TopLevelWindows() {
   std::lock_guard lock(g_mutex);
-  auto& windows = published();
+  auto& windows = Published();
   // A destroyed window's handle is never reused, so it can be dropped here.
   std::erase_if(windows, [](HWND w) { return !IsWindow(w); });
   return windows;

@@ -19,7 +19,7 @@ struct Spec {
 
 // Formats one numeric conversion through the C library with an ASCII format text.
 template <typename T>
-QString formatNumber(const Spec& spec, const char* length, char conversion, T value) {
+QString FormatNumber(const Spec& spec, const char* length, char conversion, T value) {
   std::string fmt = "%" + spec.flags;
   if (spec.width >= 0) fmt += std::to_string(spec.width);
   if (spec.precision >= 0) fmt += "." + std::to_string(spec.precision);
@@ -34,7 +34,7 @@ QString formatNumber(const Spec& spec, const char* length, char conversion, T va
   return QString::fromLatin1(big.data(), n);
 }
 
-QString pad(QString text, const Spec& spec) {
+QString Pad(QString text, const Spec& spec) {
   if (spec.precision >= 0 && text.size() > spec.precision) text.truncate(spec.precision);
   if (spec.width > text.size()) {
     const QString fill(spec.width - text.size(), u' ');
@@ -43,13 +43,13 @@ QString pad(QString text, const Spec& spec) {
   return text;
 }
 
-QString wideText(const char16_t* text) { return text ? QString::fromUtf16(text) : QStringLiteral("(null)"); }
+QString WideText(const char16_t* text) { return text ? QString::fromUtf16(text) : QStringLiteral("(null)"); }
 
-QString narrowText(const char* text) { return text ? QString::fromLocal8Bit(text) : QStringLiteral("(null)"); }
+QString NarrowText(const char* text) { return text ? QString::fromLocal8Bit(text) : QStringLiteral("(null)"); }
 
 }  // namespace
 
-QString formatWide(const char16_t* format, va_list args) {
+QString FormatWide(const char16_t* format, va_list args) {
   QString out;
   if (!format) return out;
   va_list ap;
@@ -147,7 +147,7 @@ QString formatWide(const char16_t* format, va_list args) {
             v = va_arg(ap, int);
             break;
         }
-        out.append(formatNumber(spec, "ll", 'd', static_cast<long long>(v)));
+        out.append(FormatNumber(spec, "ll", 'd', static_cast<long long>(v)));
         break;
       }
       case u'u':
@@ -172,7 +172,7 @@ QString formatWide(const char16_t* format, va_list args) {
             v = va_arg(ap, unsigned);
             break;
         }
-        out.append(formatNumber(spec, "ll", static_cast<char>(conversion), static_cast<unsigned long long>(v)));
+        out.append(FormatNumber(spec, "ll", static_cast<char>(conversion), static_cast<unsigned long long>(v)));
         break;
       }
       case u'c':
@@ -182,16 +182,16 @@ QString formatWide(const char16_t* format, va_list args) {
         QString text = narrow ? QString::fromLocal8Bit(QByteArray(1, static_cast<char>(v)))
                               : QString(QChar(static_cast<char16_t>(v)));
         spec.precision = -1;
-        out.append(pad(text, spec));
+        out.append(Pad(text, spec));
         break;
       }
       case u's':
       case u'S': {
         const bool narrow = (conversion == u'S' && !wideText16) || narrowText8;
         if (narrow)
-          out.append(pad(narrowText(va_arg(ap, const char*)), spec));
+          out.append(Pad(NarrowText(va_arg(ap, const char*)), spec));
         else
-          out.append(pad(wideText(va_arg(ap, const char16_t*)), spec));
+          out.append(Pad(WideText(va_arg(ap, const char16_t*)), spec));
         break;
       }
       case u'p': {
@@ -200,7 +200,7 @@ QString formatWide(const char16_t* format, va_list args) {
         hex.flags = "0";
         hex.width = static_cast<int>(sizeof(void*) * 2);
         hex.precision = -1;
-        out.append(pad(formatNumber(hex, "ll", 'X', static_cast<unsigned long long>(v)),
+        out.append(Pad(FormatNumber(hex, "ll", 'X', static_cast<unsigned long long>(v)),
                        Spec{spec.flags, spec.width, -1, {}}));
         break;
       }
@@ -212,7 +212,7 @@ QString formatWide(const char16_t* format, va_list args) {
       case u'G':
       case u'a':
       case u'A':
-        out.append(formatNumber(spec, "", static_cast<char>(conversion), va_arg(ap, double)));
+        out.append(FormatNumber(spec, "", static_cast<char>(conversion), va_arg(ap, double)));
         break;
       case u'n':
         (void)va_arg(ap, void*);  // never written through
@@ -227,7 +227,7 @@ QString formatWide(const char16_t* format, va_list args) {
   return out;
 }
 
-std::optional<QString> formatTexts(QStringView format, const QStringList& args) {
+std::optional<QString> FormatTexts(QStringView format, const QStringList& args) {
   QString out;
   qsizetype next = 0;
   for (qsizetype i = 0; i < format.size(); ++i) {
@@ -246,10 +246,10 @@ std::optional<QString> formatTexts(QStringView format, const QStringList& args) 
   return out;
 }
 
-QString formatWideV(const char16_t* format, ...) {
+QString FormatWideV(const char16_t* format, ...) {
   va_list args;
   va_start(args, format);
-  QString out = formatWide(format, args);
+  QString out = FormatWide(format, args);
   va_end(args);
   return out;
 }

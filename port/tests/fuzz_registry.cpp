@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         : QDir::tempPath() + QStringLiteral("/zv-fuzz-registry-XXXXXX"));
   static const QString store = [] {
     const QString path = folder.filePath(QStringLiteral("registry.json"));
-    port::registry::setStorePathForTesting(path);
+    port::registry::SetStorePathForTesting(path);
     return path;
   }();
   {
@@ -28,17 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const QString key = QStringLiteral("Software\\ZV\\Fuzz");
   for (const QString& path : {QString(), QStringLiteral("Software"), key}) {
-    (void)port::registry::keyExists(Root::CurrentUser, path);
-    for (const QString& name : port::registry::valueNames(Root::CurrentUser, path))
-      (void)port::registry::value(Root::CurrentUser, path, name);
-    (void)port::registry::subKeys(Root::CurrentUser, path);
+    (void)port::registry::KeyExists(Root::CurrentUser, path);
+    for (const QString& name : port::registry::ValueNames(Root::CurrentUser, path))
+      (void)port::registry::Value(Root::CurrentUser, path, name);
+    (void)port::registry::SubKeys(Root::CurrentUser, path);
   }
-  if (!port::registry::setValue(Root::CurrentUser, key, QStringLiteral("Name"), QStringLiteral("text"))) std::abort();
-  if (port::registry::value(Root::CurrentUser, key, QStringLiteral("name")) != QStringLiteral("text")) std::abort();
-  if (!port::registry::deleteValue(Root::CurrentUser, key, QStringLiteral("NAME"))) std::abort();
-  if (port::registry::value(Root::CurrentUser, key, QStringLiteral("Name"))) std::abort();
-  if (!port::registry::deleteTree(Root::CurrentUser, QStringLiteral("Software\\ZV")) ||
-      port::registry::keyExists(Root::CurrentUser, key))
+  if (!port::registry::SetValue(Root::CurrentUser, key, QStringLiteral("Name"), QStringLiteral("text"))) std::abort();
+  if (port::registry::Value(Root::CurrentUser, key, QStringLiteral("name")) != QStringLiteral("text")) std::abort();
+  if (!port::registry::DeleteValue(Root::CurrentUser, key, QStringLiteral("NAME"))) std::abort();
+  if (port::registry::Value(Root::CurrentUser, key, QStringLiteral("Name"))) std::abort();
+  if (!port::registry::DeleteTree(Root::CurrentUser, QStringLiteral("Software\\ZV")) ||
+      port::registry::KeyExists(Root::CurrentUser, key))
     std::abort();
   return 0;
 }

@@ -98,9 +98,9 @@ TEST(Bstr, RoundTripsThroughQString) {
   EXPECT_EQ(copy.ToQString(), text);
   BSTR raw = copy.Detach();
   EXPECT_TRUE(copy.IsNull());
-  EXPECT_EQ(toQString(raw), text);
+  EXPECT_EQ(ToQString(raw), text);
   EXPECT_TRUE(SysReAllocString(&raw, u"x"));
-  EXPECT_EQ(toQString(raw), u"x"_s);
+  EXPECT_EQ(ToQString(raw), u"x"_s);
   SysFreeString(raw);
 }
 

@@ -19,13 +19,13 @@ TEST(LocalServer, PrivateFolderIsClosedToOthersAndRefusedWhenOpen) {
   const QByteArray saved = qgetenv("ZV_RUNTIME_DIR");
   const QString folder = dir.path() + u"/run"_s;
   qputenv("ZV_RUNTIME_DIR", QFile::encodeName(folder));
-  EXPECT_EQ(port::privateRuntimeFolder(), folder);
+  EXPECT_EQ(port::PrivateRuntimeFolder(), folder);
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   ::chmod(QFile::encodeName(folder).constData(), 0755);
-  EXPECT_TRUE(port::privateRuntimeFolder().isEmpty());
-  EXPECT_TRUE(port::privateRuntimePath(u"x"_s).isEmpty());
+  EXPECT_TRUE(port::PrivateRuntimeFolder().isEmpty());
+  EXPECT_TRUE(port::PrivateRuntimePath(u"x"_s).isEmpty());
   qputenv("ZV_RUNTIME_DIR", saved);
 }
 

@@ -115,7 +115,7 @@ TEST(MessageWindow, DestroyedWindowRefusesPostsAndReleasesSenders) {
   EXPECT_FALSE(PostMessage(window, kRecord, 2, 2));
   EXPECT_EQ(SendMessage(window, kAnswer, 1, 0), 0);
   EXPECT_EQ(SetTimer(window, 1, 10), 0u);
-  port::deliverPostedMessages();
+  port::DeliverPostedMessages();
   EXPECT_TRUE(record.posts.empty());  // the queued post died with the window
 }
 

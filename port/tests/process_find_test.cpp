@@ -9,7 +9,7 @@
 #include "port/process_info.h"
 
 TEST(ProcessFind, FindsThisProgramAndNothingForAnUnknownName) {
-  const QString self = QFileInfo(port::programFilePath()).fileName();
+  const QString self = QFileInfo(port::ProgramFilePath()).fileName();
   const auto found = port::FindProcessesByProgram(self);
   EXPECT_NE(std::find(found.begin(), found.end(), port::GetCurrentProcessId()), found.end());
   EXPECT_TRUE(port::FindProcessesByProgram(QStringLiteral("no-such-program-zv")).empty());

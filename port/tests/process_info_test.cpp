@@ -8,23 +8,23 @@
 #include "port/process_info.h"
 
 TEST(ProcessInfo, DescribesTheRunningProgram) {
-  const QString program = port::programFilePath();
+  const QString program = port::ProgramFilePath();
   EXPECT_TRUE(QFileInfo(program).isExecutable());
-  EXPECT_FALSE(port::processArguments().isEmpty());
-  EXPECT_LT(port::processElapsedMs(), 24u * 3600 * 1000);
+  EXPECT_FALSE(port::ProcessArguments().isEmpty());
+  EXPECT_LT(port::ProcessElapsedMs(), 24u * 3600 * 1000);
 
   // A function of this program lies in the program file; one of the C library does not.
   std::uintptr_t offset = 0;
-  EXPECT_EQ(port::moduleFileOfAddress(reinterpret_cast<const void*>(&port::programFilePath), &offset).isEmpty(), false);
+  EXPECT_EQ(port::ModuleFileOfAddress(reinterpret_cast<const void*>(&port::ProgramFilePath), &offset).isEmpty(), false);
   EXPECT_GT(offset, 0u);
-  EXPECT_TRUE(port::moduleFileOfAddress(nullptr).isEmpty());
+  EXPECT_TRUE(port::ModuleFileOfAddress(nullptr).isEmpty());
 
   // "malloc" is exported by the C library, not by the program.
-  EXPECT_FALSE(port::programExportsSymbol("malloc"));
-  EXPECT_FALSE(port::programExportsSymbol("no_such_symbol_anywhere"));
+  EXPECT_FALSE(port::ProgramExportsSymbol("malloc"));
+  EXPECT_FALSE(port::ProgramExportsSymbol("no_such_symbol_anywhere"));
 
-  const auto first = port::performanceCounter();
-  EXPECT_GE(port::performanceCounter(), first);
+  const auto first = port::PerformanceCounter();
+  EXPECT_GE(port::PerformanceCounter(), first);
 }
 
 // What counts is the user whose rights the process has (the effective one), not the one who

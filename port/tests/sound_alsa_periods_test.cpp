@@ -41,7 +41,7 @@ class AlsaPeriods : public ::testing::Test {
                               "  hint { show on description \"Test file device\" }\n}\n";
     write(u"asound.conf"_s, config);
     ::setenv("ALSA_CONFIG_PATH", m_dir.filePath(u"asound.conf"_s).toUtf8().constData(), 1);
-    m_device = port::makeAlsaSoundDevice(u"null"_s);
+    m_device = port::MakeAlsaSoundDevice(u"null"_s);
   }
   void TearDown() override { ::unsetenv("ALSA_CONFIG_PATH"); }
 

@@ -33,7 +33,7 @@ TEST(RecordingSoundDevice, CaptureRecordsTheSourceAsTheClockMoves) {
   auto clip = std::make_shared<port::PcmClip>();
   clip->format = kVoice;
   for (int i = 0; i < 960; ++i) clip->samples.push_back(std::int16_t(i));  // 1.5 periods
-  device->SetCaptureSource(port::clipSource(clip));
+  device->SetCaptureSource(port::ClipSource(clip));
 
   auto stream = device->OpenPeriods(SoundDirection::Capture, {}, kVoice, kCapture);
   ASSERT_TRUE(stream);
@@ -57,7 +57,7 @@ TEST(RecordingSoundDevice, CaptureRecordsTheSourceAsTheClockMoves) {
   EXPECT_EQ(samplesOf(period)[320], 0);
 
   // Three periods into a buffer of two: the oldest is lost, two are left.
-  device->SetCaptureSource(port::toneSource(440.0, 1000));
+  device->SetCaptureSource(port::ToneSource(440.0, 1000));
   device->Advance(120);
   ASSERT_TRUE(stream->ReadPeriod(period));
   ASSERT_TRUE(stream->ReadPeriod(period));
@@ -113,7 +113,7 @@ TEST(RecordingSoundDevice, PlaybackKeepsWhatIsWrittenAndFreesRoomAsItPlays) {
   ASSERT_TRUE(stream->Start());
   device->Advance(40);
   ASSERT_EQ(stream->WaitPeriod(), PeriodWait::Ready);
-  stream->SetGain(port::gainOfHundredthsDb(-602));  // about a half
+  stream->SetGain(port::GainOfHundredthsDb(-602));  // about a half
   ASSERT_TRUE(stream->WritePeriod(bytesOf(loud)));
 
   const auto records = device->Streams();
@@ -140,12 +140,12 @@ TEST(RecordingSoundDevice, ListsItsDevicesAndOpensOnlyThose) {
 }
 
 TEST(SoundDeviceGuid, IsNullForTheDefaultAndStableByName) {
-  EXPECT_TRUE(port::soundDeviceGuid(u"default"_s).IsNull());
-  EXPECT_TRUE(port::soundDeviceGuid({}).IsNull());
-  const GUID usb = port::soundDeviceGuid(u"hw:CARD=USB,DEV=0"_s);
+  EXPECT_TRUE(port::SoundDeviceGuid(u"default"_s).IsNull());
+  EXPECT_TRUE(port::SoundDeviceGuid({}).IsNull());
+  const GUID usb = port::SoundDeviceGuid(u"hw:CARD=USB,DEV=0"_s);
   EXPECT_FALSE(usb.IsNull());
-  EXPECT_EQ(usb, port::soundDeviceGuid(u"hw:CARD=USB,DEV=0"_s));
-  EXPECT_NE(usb, port::soundDeviceGuid(u"hw:CARD=USB,DEV=1"_s));
+  EXPECT_EQ(usb, port::SoundDeviceGuid(u"hw:CARD=USB,DEV=0"_s));
+  EXPECT_NE(usb, port::SoundDeviceGuid(u"hw:CARD=USB,DEV=1"_s));
 }
 
 TEST(SoundVolume, HundredthsOfADecibelBecomeAGainAndBack) {
@@ -154,8 +154,8 @@ TEST(SoundVolume, HundredthsOfADecibelBecomeAGainAndBack) {
     float gain;
   };
   for (const Case& c : {Case{0, 1.0f}, Case{-2000, 0.1f}, Case{-1500, 0.177828f}, Case{-5000, 0.00316228f}}) {
-    EXPECT_NEAR(port::gainOfHundredthsDb(c.hundredthsDb), c.gain, c.gain * 1e-4f) << c.hundredthsDb;
-    EXPECT_EQ(port::hundredthsDbOfGain(c.gain), c.hundredthsDb);
+    EXPECT_NEAR(port::GainOfHundredthsDb(c.hundredthsDb), c.gain, c.gain * 1e-4f) << c.hundredthsDb;
+    EXPECT_EQ(port::HundredthsDbOfGain(c.gain), c.hundredthsDb);
   }
-  EXPECT_EQ(port::hundredthsDbOfGain(0.0f), -10000);
+  EXPECT_EQ(port::HundredthsDbOfGain(0.0f), -10000);
 }

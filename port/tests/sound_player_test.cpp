@@ -31,12 +31,12 @@ QByteArray toneFile(int frames) {
 class SoundPlayer : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_previous = port::setDefaultSoundDevice(m_device);
+    m_previous = port::SetDefaultSoundDevice(m_device);
     m_tone = write(u"tone.wav"_s, toneFile(3000));
   }
   void TearDown() override {
-    port::stopSoundFile();
-    port::setDefaultSoundDevice(m_previous);
+    port::StopSoundFile();
+    port::SetDefaultSoundDevice(m_previous);
   }
   QString write(const QString& name, const QByteArray& bytes) {
     const QString path = m_dir.filePath(name);
@@ -59,7 +59,7 @@ class SoundPlayer : public ::testing::Test {
 };
 
 TEST_F(SoundPlayer, SoundFilePlaysOnceToTheEnd) {
-  ASSERT_TRUE(port::playSoundFile(m_tone, false));
+  ASSERT_TRUE(port::PlaySoundFile(m_tone, false));
   ASSERT_TRUE(waitClosed(0));
   const auto stream = m_device->Streams().at(0);
   EXPECT_EQ(stream.format, (port::PcmFormat{8000, 1}));
@@ -71,13 +71,13 @@ TEST_F(SoundPlayer, SoundFilePlaysOnceToTheEnd) {
 }
 
 TEST_F(SoundPlayer, LoopingGoesOnUntilTheNextSoundOrAStop) {
-  ASSERT_TRUE(port::playSoundFile(m_tone, true));
+  ASSERT_TRUE(port::PlaySoundFile(m_tone, true));
   ASSERT_TRUE(testing_support::runUntil([&] {
     const auto streams = m_device->Streams();
     return !streams.empty() && streams[0].samplesWritten >= 3 * 3000;
   }));
   // The next sound replaces the looping one at once, undrained.
-  ASSERT_TRUE(port::playSoundFile(m_tone, false));
+  ASSERT_TRUE(port::PlaySoundFile(m_tone, false));
   ASSERT_TRUE(waitClosed(1));
   auto streams = m_device->Streams();
   EXPECT_TRUE(streams[0].closed);
@@ -85,8 +85,8 @@ TEST_F(SoundPlayer, LoopingGoesOnUntilTheNextSoundOrAStop) {
   EXPECT_EQ(streams[0].samples[3000], 1);  // it started over
   EXPECT_EQ(streams[1].samplesWritten, 3000u);
 
-  ASSERT_TRUE(port::playSoundFile(m_tone, true));
-  port::stopSoundFile();
+  ASSERT_TRUE(port::PlaySoundFile(m_tone, true));
+  port::StopSoundFile();
   streams = m_device->Streams();
   ASSERT_EQ(streams.size(), 3u);
   EXPECT_TRUE(streams[2].closed);
@@ -94,12 +94,12 @@ TEST_F(SoundPlayer, LoopingGoesOnUntilTheNextSoundOrAStop) {
 }
 
 TEST_F(SoundPlayer, FilesThatAreNotSoundsPlayNothingAndStopThePreviousSound) {
-  ASSERT_TRUE(port::playSoundFile(m_tone, true));
+  ASSERT_TRUE(port::PlaySoundFile(m_tone, true));
   QString error;
-  EXPECT_FALSE(port::playSoundFile(write(u"bad.wav"_s, QByteArray("RIFF\x04\0\0\0WAVE", 12)), false, &error));
+  EXPECT_FALSE(port::PlaySoundFile(write(u"bad.wav"_s, QByteArray("RIFF\x04\0\0\0WAVE", 12)), false, &error));
   EXPECT_EQ(error, u"no data chunk"_s);
-  EXPECT_FALSE(port::playSoundFile(m_dir.filePath(u"missing.wav"_s), false));
-  EXPECT_EQ(port::openMediaFile(m_dir.filePath(u"missing.wav"_s), &error), 0u);
+  EXPECT_FALSE(port::PlaySoundFile(m_dir.filePath(u"missing.wav"_s), false));
+  EXPECT_EQ(port::OpenMediaFile(m_dir.filePath(u"missing.wav"_s), &error), 0u);
   EXPECT_EQ(error, u"file cannot be read"_s);
   // Only the looping sound ever reached the device, and it was stopped.
   const auto streams = m_device->Streams();
@@ -108,25 +108,25 @@ TEST_F(SoundPlayer, FilesThatAreNotSoundsPlayNothingAndStopThePreviousSound) {
 }
 
 TEST_F(SoundPlayer, MediaDevicesPlayBesideTheSoundFileUntilClosed) {
-  const DWORD first = port::openMediaFile(m_tone);
-  const DWORD second = port::openMediaFile(write(u"short.wav"_s, toneFile(10)));
+  const DWORD first = port::OpenMediaFile(m_tone);
+  const DWORD second = port::OpenMediaFile(write(u"short.wav"_s, toneFile(10)));
   ASSERT_NE(first, 0u);
   ASSERT_NE(second, 0u);
   EXPECT_NE(first, second);
   EXPECT_EQ(m_device->StreamCount(), 0u);  // opened, not playing
 
-  EXPECT_TRUE(port::playMedia(second));
+  EXPECT_TRUE(port::PlayMedia(second));
   ASSERT_TRUE(waitClosed(0));
   EXPECT_EQ(m_device->Streams()[0].samplesWritten, 10u);
 
-  EXPECT_TRUE(port::playMedia(first));
-  port::closeMedia(first);
+  EXPECT_TRUE(port::PlayMedia(first));
+  port::CloseMedia(first);
   EXPECT_TRUE(m_device->Streams().at(1).closed);
-  EXPECT_FALSE(port::playMedia(first));
-  port::closeMedia(first);  // twice: ignored
-  port::closeMedia(0);
-  port::closeMedia(second);
-  EXPECT_FALSE(port::playMedia(second));
+  EXPECT_FALSE(port::PlayMedia(first));
+  port::CloseMedia(first);  // twice: ignored
+  port::CloseMedia(0);
+  port::CloseMedia(second);
+  EXPECT_FALSE(port::PlayMedia(second));
 }
 
 }  // namespace

@@ -42,23 +42,23 @@ TEST(Sound, DevicesRefuseFormatsOutsideTheirRange) {
   const auto device = std::make_shared<port::RecordingSoundDevice>();
   for (const PcmFormat format : {PcmFormat{0, 1}, PcmFormat{8000, 0}, PcmFormat{8000, 9}, PcmFormat{384001, 1}})
     EXPECT_FALSE(device->open(format)) << format.sampleRate << "/" << format.channels;
-  EXPECT_FALSE(port::makeAlsaSoundDevice(u"null"_s)->open({0, 1}));
+  EXPECT_FALSE(port::MakeAlsaSoundDevice(u"null"_s)->open({0, 1}));
   EXPECT_EQ(device->StreamCount(), 0u);
 }
 
 TEST(Sound, DefaultDeviceCanBeReplacedAndRestored) {
   const auto recorder = std::make_shared<port::RecordingSoundDevice>();
-  const auto previous = port::setDefaultSoundDevice(recorder);
-  EXPECT_EQ(port::defaultSoundDevice(), recorder);
-  EXPECT_EQ(port::setDefaultSoundDevice(previous), recorder);
-  EXPECT_NE(port::defaultSoundDevice(), recorder);
-  EXPECT_TRUE(port::defaultSoundDevice());
+  const auto previous = port::SetDefaultSoundDevice(recorder);
+  EXPECT_EQ(port::DefaultSoundDevice(), recorder);
+  EXPECT_EQ(port::SetDefaultSoundDevice(previous), recorder);
+  EXPECT_NE(port::DefaultSoundDevice(), recorder);
+  EXPECT_TRUE(port::DefaultSoundDevice());
 }
 
 // ALSA's "null" and "file" devices need no hardware and no sound server.
 TEST(Sound, AlsaStreamsPlayOnTheNullAndFileDevices) {
   const std::vector<std::int16_t> samples{100, -100, 200, -200, 300, -300};
-  auto discard = port::makeAlsaSoundDevice(u"null"_s)->open({44100, 2});
+  auto discard = port::MakeAlsaSoundDevice(u"null"_s)->open({44100, 2});
   ASSERT_TRUE(discard);
   EXPECT_TRUE(discard->Write(samples));
   discard->Drain();
@@ -66,7 +66,7 @@ TEST(Sound, AlsaStreamsPlayOnTheNullAndFileDevices) {
   QTemporaryDir dir;
   const QString path = dir.filePath(u"out.raw"_s);
   {
-    auto stream = port::makeAlsaSoundDevice(u"file:FILE=%1,FORMAT=raw"_s.arg(path))->open({44100, 2});
+    auto stream = port::MakeAlsaSoundDevice(u"file:FILE=%1,FORMAT=raw"_s.arg(path))->open({44100, 2});
     ASSERT_TRUE(stream);
     stream->SetGain(2.0f);
     ASSERT_TRUE(stream->Write(samples));
@@ -80,5 +80,5 @@ TEST(Sound, AlsaStreamsPlayOnTheNullAndFileDevices) {
   EXPECT_EQ(std::vector<std::int16_t>(played, played + samples.size()),
             (std::vector<std::int16_t>{200, -200, 400, -400, 600, -600}));
 
-  EXPECT_FALSE(port::makeAlsaSoundDevice(u"no-such-device"_s)->open({44100, 2}));
+  EXPECT_FALSE(port::MakeAlsaSoundDevice(u"no-such-device"_s)->open({44100, 2}));
 }

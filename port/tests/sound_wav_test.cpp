@@ -72,14 +72,14 @@ TEST(SoundWav, DecodesPcmWithUnknownChunksAndPadding) {
   const QByteArray bytes =
       riff(chunk("fmt ", formatBody(2, 8000, 16)) + chunk("LIST", QByteArray("abc", 3)) + chunk("data", stereoData()));
   PcmClip clip;
-  ASSERT_EQ(port::decodeWav(bytes, clip), WavError::None);
+  ASSERT_EQ(port::DecodeWav(bytes, clip), WavError::None);
   EXPECT_EQ(clip.format, (port::PcmFormat{8000, 2}));
   EXPECT_EQ(clip.samples, (std::vector<std::int16_t>{1, -2, 32767, -32768}));
   EXPECT_EQ(clip.FrameCount(), 2u);
 
   // 8-bit samples are unsigned around 128.
   const QByteArray eight = riff(chunk("fmt ", formatBody(1, 11025, 8)) + chunk("data", QByteArray("\x00\x80\xff", 3)));
-  ASSERT_EQ(port::decodeWav(eight, clip), WavError::None);
+  ASSERT_EQ(port::DecodeWav(eight, clip), WavError::None);
   EXPECT_EQ(clip.samples, (std::vector<std::int16_t>{-32768, 0, 32512}));
 }
 
@@ -127,7 +127,7 @@ TEST(SoundWav, RefusesWhatDoesNotAddUp) {
   for (const Case& c : cases) {
     PcmClip clip;
     clip.samples = {7};
-    EXPECT_EQ(port::decodeWav(c.bytes(), clip), c.expected) << c.name;
+    EXPECT_EQ(port::DecodeWav(c.bytes(), clip), c.expected) << c.name;
     EXPECT_TRUE(clip.samples.empty()) << c.name;
   }
 }
@@ -140,9 +140,9 @@ TEST(SoundWav, ReadsFilesAndRefusesMissingOnes) {
   file.write(validFile());
   file.close();
   PcmClip clip;
-  EXPECT_EQ(port::readWavFile(path, clip), WavError::None);
+  EXPECT_EQ(port::ReadWavFile(path, clip), WavError::None);
   EXPECT_EQ(clip.FrameCount(), 2u);
-  EXPECT_EQ(port::readWavFile(dir.filePath(QStringLiteral("missing.wav")), clip), WavError::FileUnreadable);
-  EXPECT_EQ(port::readWavFile(dir.path(), clip), WavError::FileUnreadable);  // a folder
-  EXPECT_STREQ(port::wavErrorText(WavError::FileUnreadable), "file cannot be read");
+  EXPECT_EQ(port::ReadWavFile(dir.filePath(QStringLiteral("missing.wav")), clip), WavError::FileUnreadable);
+  EXPECT_EQ(port::ReadWavFile(dir.path(), clip), WavError::FileUnreadable);  // a folder
+  EXPECT_STREQ(port::WavErrorText(WavError::FileUnreadable), "file cannot be read");
 }

@@ -16,7 +16,7 @@ TEST_F(Config, TextFilesInEveryEncodingLoadAlike) {
   for (const QChar c : text) utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
   writeFile(root + u"/bom16.tdc"_s, utf16);
   writeFile(root + u"/plain8.tdc"_s, text.toUtf8());
-  writeFile(root + u"/gbk.tdc"_s, port::toCp936(text));
+  writeFile(root + u"/gbk.tdc"_s, port::ToCp936(text));
   writeFile(root + u"/two.tdc"_s, "ab");
   for (const QString& name : {u"bom8"_s, u"bom16"_s, u"plain8"_s, u"gbk"_s}) {
     QString loaded;

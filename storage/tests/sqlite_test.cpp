@@ -173,7 +173,7 @@ TEST(SqliteWrapper, IgnoringErrorsDropsWrapperErrorsOnly) {
   int runs = 0;
   EXPECT_NO_THROW(sqlite_wrapper::IgnoringErrors([&] {
     ++runs;
-    sqlite_wrapper::fail("finalize failed");
+    sqlite_wrapper::Fail("finalize failed");
   }));
   EXPECT_THROW(sqlite_wrapper::IgnoringErrors([] { throw std::runtime_error("not ours"); }), std::runtime_error);
   sqlite_wrapper::IgnoringErrors([&] { ++runs; });

@@ -30,13 +30,13 @@ std::vector<port::TimerScheduler::Timer> ManualClock::TakeAll() {
 
 void ManualClock::moveTo(UINT64 time) {
   m_now = time;
-  port::holdTickCount(DWORD(m_startTick + m_now));
+  port::HoldTickCount(DWORD(m_startTick + m_now));
 }
 
 void ManualClock::advance(UINT ms) {
   const UINT64 target = m_now + ms;
   for (;;) {
-    port::deliverPostedMessages();
+    port::DeliverPostedMessages();
     auto next = m_timers.end();
     for (auto it = m_timers.begin(); it != m_timers.end(); ++it) {
       if (it->second.due > target) continue;
@@ -60,13 +60,13 @@ void ManualClock::block(UINT ms) { moveTo(m_now + ms); }
 ScopedManualClock::ScopedManualClock() : ScopedManualClock(GetTickCount()) {}
 
 ScopedManualClock::ScopedManualClock(DWORD startTick) : m_clock(startTick) {
-  port::holdTickCount(startTick);
-  port::setTimerScheduler(&m_clock);
+  port::HoldTickCount(startTick);
+  port::SetTimerScheduler(&m_clock);
 }
 
 ScopedManualClock::~ScopedManualClock() {
-  port::setTimerScheduler(nullptr);
-  port::releaseTickCount();
+  port::SetTimerScheduler(nullptr);
+  port::ReleaseTickCount();
 }
 
 }  // namespace testing_support

@@ -90,7 +90,7 @@ class Screenshots {
       if (!box) return;
       QApplication::processEvents();
       written = save(u"box-"_s + name, box->grab().toImage());
-      if (CWnd* window = port::ui::windowOf(box)) window->SendMessage(WM_CLOSE);
+      if (CWnd* window = port::ui::WindowOf(box)) window->SendMessage(WM_CLOSE);
     });
     (void)MessageBox(m_dialog.m_hWnd, text, caption, kind);
     return written;

@@ -10,6 +10,9 @@ Product code is every source outside tests/, fuzz/, bench/, testing/, tools/ and
   PascalCase. Not own names, so not checked: constructors, destructors, operators, methods
   marked `override` or `final`, Qt's event handlers (`paintEvent`, `eventFilter`, ...) and the
   names the standard library's protocols call (`begin`, `end`, `lock`, ...).
+- A function declared at namespace scope (in a named or unnamed namespace, or none) has a
+  camelCase name that is neither given nor a protocol name. Names with an underscore are C
+  interfaces (`fast_decode_i32`) and not checked.
 
     check_naming.py <source root>
 
@@ -29,7 +32,7 @@ GIVEN_NAMES = "tools/naming/given_names.txt"
 # Qt's event handlers and size hints.
 PROTOCOL_NAMES = {"begin", "end", "cbegin", "cend", "rbegin", "rend", "size", "empty", "data", "clear", "swap",
                   "get", "reset", "release", "lock", "unlock", "try_lock", "front", "back", "push_back",
-                  "event", "eventFilter", "sizeHint", "minimumSizeHint", "hash", "what"}
+                  "event", "eventFilter", "sizeHint", "minimumSizeHint", "hash", "what", "qHash", "main"}
 QT_HANDLER = re.compile(r"^(?:paint|resize|move|show|hide|close|timer|change|wheel|enter|leave|drop|action|custom|"
                         r"child|tablet|inputMethod|contextMenu|mouse\w*|key\w*|focus\w*|drag\w*|hover\w*)Event$")
 KEYWORDS = {"void", "int", "bool", "char", "auto", "decltype", "sizeof", "alignof", "alignas", "noexcept",
@@ -40,7 +43,9 @@ CLASS_HEAD = re.compile(r"(?<!enum )\b(?:class|struct)\s+(?:[A-Z][A-Z0-9_]+\s+)*
                         r"(?::(?!:)[^;{}]*)?\{")
 ACCESS = re.compile(r"\b(?:public|protected|private)(?:\s+(?:slots|Q_SLOTS))?\s*:(?!:)|"
                     r"\b(?:signals|Q_SIGNALS)\s*:(?!:)")
-MACRO_CALL = re.compile(r"\b[A-Z][A-Z0-9_]{2,}\s*\([^()]*\)")
+MACRO_CALL = re.compile(r"\b[A-Z][A-Z0-9_]{2,}\s*\([^()]*\)|\b__attribute__\s*\(\(.*?\)\)")
+# The head of a block whose body is itself at namespace scope.
+SCOPE_HEAD = re.compile(r"\b(?:namespace(?:\s+[\w:]+)?|extern)\s*$")  # extern "C", its literal blanked
 
 
 def matching_brace(text, start):
@@ -56,37 +61,43 @@ def matching_brace(text, start):
     return len(text)
 
 
-def member_declarations(body):
-    """The declarations directly inside a class body; nested bodies are left out. Braces inside
-    parentheses (a lambda in a default argument or an initializer) belong to the declaration."""
-    declarations, current, offset, parens = [], [], 0, 0
-    while offset < len(body):
-        char = body[offset]
+def declarations(text, start=0, end=None, enters=lambda head: False):
+    """(offset, text) of each declaration directly inside text[start:end]; nested bodies are left
+    out unless `enters` takes the declaration head before them for a scope of the same level (a
+    namespace), whose declarations are then listed too. Braces inside parentheses (a lambda in a
+    default argument or an initializer) belong to the declaration."""
+    end = len(text) if end is None else end
+    found, current, begun, offset, parens = [], [], start, start, 0
+    while offset < end:
+        char = text[offset]
         if char == "{":
-            end = matching_brace(body, offset)
+            close = matching_brace(text, offset)
             if parens:
-                current.append(body[offset:end])
+                current.append(text[offset:close])
             else:
-                declarations.append("".join(current))
-                current = []
-            offset = end
+                head = "".join(current)
+                found += declarations(text, offset + 1, close - 1, enters) if enters(head) else [(begun, head)]
+                current, begun = [], close
+            offset = close
             continue
         if char == "(":
             parens += 1
         elif char == ")":
             parens = max(parens - 1, 0)
         if char == ";":
-            declarations.append("".join(current))
-            current = []
+            found.append((begun, "".join(current)))
+            current, begun = [], offset + 1
         else:
             current.append(char)
         offset += 1
-    declarations.append("".join(current))
-    return declarations
+    found.append((begun, "".join(current)))
+    return found
 
 
-def method_name(declaration, class_name):
-    """The declared method's own name, or None for anything that is not an own-named method."""
+def function_name(declaration, class_name=None):
+    """The declared function's own name, or None for anything that is not an own-named function:
+    in a class body a method, at namespace scope a free function (a definition of a function
+    declared elsewhere, `Class::Name` or `space::Name`, is checked where it is declared)."""
     text = MACRO_CALL.sub(" ", ACCESS.sub(" ", declaration)).strip()
     if not text or re.match(r"(?:using|friend|typedef|enum|class|struct|union|static_assert)\b", text):
         return None
@@ -102,14 +113,18 @@ def method_name(declaration, class_name):
             return None  # a data member with an initializer
         elif char == "(" and angle == 0:
             head, tail = text[:offset].rstrip(), text[offset:]
-            name = re.search(r"(~?)(\w+)$", head)
+            name = re.search(r"(~|::\s*)?(\w+)$", head)
             if not name or name.group(1) or name.group(2) in (class_name, *KEYWORDS):
                 return None
             if re.search(r"\)\s*(?:const\s*)?(?:&{1,2}\s*)?(?:noexcept\s*)?(?:override|final)\b", tail):
                 return None
             name = name.group(2)
+            if re.match(r"k[A-Z]", name):
+                return None  # a constant made with parentheses
             if name in PROTOCOL_NAMES or QT_HANDLER.match(name) or name.isupper() or name.startswith("_"):
                 return None
+            if class_name is None and "_" in name:
+                return None  # a C interface
             return name
     return None
 
@@ -119,11 +134,22 @@ def camel_case_methods(text, given):
     found = []
     for head in CLASS_HEAD.finditer(text):
         class_name = head.group(1)
-        body = text[head.end():matching_brace(text, head.end() - 1) - 1]
-        names = {method_name(d, class_name) for d in member_declarations(body)} - {None}
+        members = declarations(text, head.end(), matching_brace(text, head.end() - 1) - 1)
+        names = {function_name(d, class_name) for _, d in members} - {None}
         camel = sorted(n for n in names if n[0].islower() and n not in given)
         if camel:
             found.append((line_of(text, head.start()), class_name, camel))
+    return found
+
+
+def camel_case_functions(text, given):
+    """(line, name) for each function declared at namespace scope with a camelCase name that is
+    not given."""
+    found = []
+    for offset, declaration in declarations(text, enters=SCOPE_HEAD.search):
+        name = function_name(declaration)
+        if name and name[0].islower() and name not in given:
+            found.append((line_of(text, offset + len(declaration) - len(declaration.lstrip())), name))
     return found
 
 
@@ -139,6 +165,8 @@ def check(root):
         for line, name, camel in camel_case_methods(text, given):
             problems.append(f"{rel}:{line}: class {name} has camelCase methods ({', '.join(camel[:3])}); "
                             "our own methods are PascalCase")
+        for line, name in camel_case_functions(text, given):
+            problems.append(f"{rel}:{line}: function {name} is camelCase; our own functions are PascalCase")
     return problems
 
 

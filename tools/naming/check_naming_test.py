@@ -81,6 +81,26 @@ METHOD_CASES = [
     ("testing/include/testing/l.h", MIXED.format(name="CDlg", more=""), None),
 ]
 
+FREE = "our own functions are PascalCase"
+
+FUNCTION_CASES = [
+    ("port/src/a.cpp", "namespace {\n\nint Width();\nQString textOf(const Item& item) {\n  return item.Text();\n}\n\n}\n",
+     f"4: function textOf is camelCase; {FREE}"),
+    ("port/include/port/b.h", "namespace port::ui {\ntemplate <typename T>\nT clampTo(T value);\n}\n",
+     f"2: function clampTo is camelCase; {FREE}"),
+    ("platform/src/c.cpp", "__attribute__((destructor)) static void runAtUnload() { Stop(); }\n",
+     f"1: function runAtUnload is camelCase; {FREE}"),
+    ("media/x/src/d.cpp", 'extern "C" {\nstatic void onLog(void*, int, const char*, va_list) {}\n}\n',
+     f"2: function onLog is camelCase; {FREE}"),
+    # Not own names of a free function: definitions of methods or of functions declared elsewhere,
+    # C interfaces, main, constants and data made with parentheses or calls, friends, locals.
+    ("port/src/e.cpp", "void CDlg::layout() {}\nQString port::Name() { return {}; }\nint main(int argc, char** argv) {}\n"
+     "int fast_decode_i32(Codec* codec);\nconstexpr QRect kPlace(1, 2, 3, 4);\nconst auto path = folderOf(kRoot);\n"
+     "void Run() {\n  auto helper = [](int a) { return a; };\n  QString local(path);\n}\n"
+     "class Box {\n  friend bool sameBox(const Box&, const Box&);\n};\n", None),
+    ("port/tests/f_test.cpp", "namespace {\nint helperOf(int a) { return a; }\n}\n", None),
+]
+
 
 def run(root):
     return run_check(CHECK, root)
@@ -98,6 +118,9 @@ class NamingCheck(unittest.TestCase):
 
     def test_camel_case_methods(self):
         self.check_alone(METHOD_CASES)
+
+    def test_camel_case_free_functions(self):
+        self.check_alone(FUNCTION_CASES)
 
     def test_names_the_design_gives_keep_their_spelling(self):
         text = "class CppDb {\n public:\n  void open();\n  int execDML();\n  void Vacuum();\n  void shrink();\n};\n"

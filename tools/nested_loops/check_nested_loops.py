@@ -14,7 +14,7 @@ bench/, testing/, tools/ and build trees), named by its file, the function it is
 - `box`: a call with arguments of any name ending in `MessageBox(` or `InputBox(` (the layer's
   box, the services' boxes; a window's `InputBox()` is its input control);
 - `dialog`: the dialog service (`ChooseFont(`, `OpenFiles(`, `SaveFile(`, `ChooseFolder(`,
-  `dialogService().`) and Qt's static dialogs (`QFileDialog::get…`, `QFontDialog::getFont`, ...);
+  `InstalledDialogService().`) and Qt's static dialogs (`QFileDialog::get…`, `QFontDialog::getFont`, ...);
 - `capture`: the screen capture asked through its interface, `->StartCapture()`.
 
 Declarations and definitions of such functions are no sites, and only calls inside a function
@@ -47,7 +47,7 @@ KINDS = [
     ("modal", re.compile(r"\bDoModal\s*\(")),
     ("menu", re.compile(r"\bTrackPopupMenu\s*\(")),
     ("box", re.compile(r"\b\w*(?:Message|Input)Box\s*\((?!\s*\))")),
-    ("dialog", re.compile(r"\b(?:ChooseFont|OpenFiles|SaveFile|ChooseFolder)\s*\(|\bdialogService\s*\(\s*\)\s*\.|"
+    ("dialog", re.compile(r"\b(?:ChooseFont|OpenFiles|SaveFile|ChooseFolder)\s*\(|\bInstalledDialogService\s*\(\s*\)\s*\.|"
                           r"\bQ(?:File|Font|Color|Input)Dialog\s*::\s*get\w*\s*\(")),
     ("capture", re.compile(r"->\s*StartCapture\s*\(\s*\)")),
 ]

@@ -52,7 +52,7 @@ constexpr std::uint8_t kSBoxes[8][64] = {
      11, 4, 1, 9, 12, 14, 2,  0, 6,  10, 13, 15, 3, 5, 8,  2, 1, 14, 7,  4, 10, 8, 13, 15, 12, 9, 0, 3,  5, 6,  11}};
 
 // Bit strings are held with bit i of the string at bit i of the word.
-std::uint64_t toBits(const Block& bytes, bool lowBitFirst) {
+std::uint64_t ToBits(const Block& bytes, bool lowBitFirst) {
   std::uint64_t bits = 0;
   for (int j = 0; j < 64; ++j) {
     const int shift = lowBitFirst ? j % 8 : 7 - j % 8;
@@ -61,7 +61,7 @@ std::uint64_t toBits(const Block& bytes, bool lowBitFirst) {
   return bits;
 }
 
-Block toBytes(std::uint64_t bits, bool lowBitFirst) {
+Block ToBytes(std::uint64_t bits, bool lowBitFirst) {
   Block bytes{};
   for (int j = 0; j < 64; ++j) {
     if (!((bits >> j) & 1U)) continue;
@@ -72,7 +72,7 @@ Block toBytes(std::uint64_t bits, bool lowBitFirst) {
 }
 
 template <std::size_t N>
-std::uint64_t permute(std::uint64_t in, const std::uint8_t (&table)[N]) {
+std::uint64_t Permute(std::uint64_t in, const std::uint8_t (&table)[N]) {
   std::uint64_t out = 0;
   for (std::size_t i = 0; i < N; ++i) {
     if ((in >> (table[i] - 1)) & 1U) out |= std::uint64_t{1} << i;
@@ -80,8 +80,8 @@ std::uint64_t permute(std::uint64_t in, const std::uint8_t (&table)[N]) {
   return out;
 }
 
-std::uint32_t roundFunction(std::uint32_t half, std::uint64_t subkey, bool sboxLowBitFirst) {
-  const std::uint64_t mixed = permute(half, kExpansion) ^ subkey;
+std::uint32_t RoundFunction(std::uint32_t half, std::uint64_t subkey, bool sboxLowBitFirst) {
+  const std::uint64_t mixed = Permute(half, kExpansion) ^ subkey;
   std::uint64_t out = 0;
   for (int box = 0; box < 8; ++box) {
     const auto b = [&](int k) { return static_cast<unsigned>((mixed >> (box * 6 + k)) & 1U); };
@@ -93,10 +93,10 @@ std::uint32_t roundFunction(std::uint32_t half, std::uint64_t subkey, bool sboxL
       out |= std::uint64_t{bit} << (box * 4 + k);
     }
   }
-  return static_cast<std::uint32_t>(permute(out, kPermutation));
+  return static_cast<std::uint32_t>(Permute(out, kPermutation));
 }
 
-std::uint32_t rotate28(std::uint32_t half, int by) {
+std::uint32_t Rotate28(std::uint32_t half, int by) {
   // Left shift of the bit string: string bit 0 is word bit 0, so it moves towards bit 0.
   return ((half >> by) | (half << (28 - by))) & 0x0FFFFFFFU;
 }
@@ -104,38 +104,38 @@ std::uint32_t rotate28(std::uint32_t half, int by) {
 }  // namespace
 
 DesKey::DesKey(const Block& key, DesSwitches switches) : m_switches(switches) {
-  const std::uint64_t selected = permute(toBits(key, switches.lowBitFirst), kPc1);
+  const std::uint64_t selected = Permute(ToBits(key, switches.lowBitFirst), kPc1);
   std::uint32_t c = static_cast<std::uint32_t>(selected & 0x0FFFFFFFU);
   std::uint32_t d = static_cast<std::uint32_t>(selected >> 28);
   for (std::size_t i = 0; i < 16; ++i) {
-    c = rotate28(c, kShifts[i]);
-    d = rotate28(d, kShifts[i]);
-    m_subkeys[i] = permute((std::uint64_t{d} << 28) | c, kPc2);
+    c = Rotate28(c, kShifts[i]);
+    d = Rotate28(d, kShifts[i]);
+    m_subkeys[i] = Permute((std::uint64_t{d} << 28) | c, kPc2);
   }
 }
 
 Block DesKey::Crypt(const Block& block, bool decipher) const {
-  const std::uint64_t start = permute(toBits(block, m_switches.lowBitFirst), kIp);
+  const std::uint64_t start = Permute(ToBits(block, m_switches.lowBitFirst), kIp);
   std::uint32_t left = static_cast<std::uint32_t>(start);
   std::uint32_t right = static_cast<std::uint32_t>(start >> 32);
   if (decipher && !m_switches.finalSwap) {
     // The inverse of the rounds below, for output taken without the swap.
     for (int i = 15; i >= 0; --i) {
       const std::uint32_t saved = left;
-      left = right ^ roundFunction(left, m_subkeys[static_cast<std::size_t>(i)], m_switches.sboxLowBitFirst);
+      left = right ^ RoundFunction(left, m_subkeys[static_cast<std::size_t>(i)], m_switches.sboxLowBitFirst);
       right = saved;
     }
   } else {
     for (int n = 0; n < 16; ++n) {
       const int i = decipher ? 15 - n : n;
       const std::uint32_t saved = right;
-      right = left ^ roundFunction(right, m_subkeys[static_cast<std::size_t>(i)], m_switches.sboxLowBitFirst);
+      right = left ^ RoundFunction(right, m_subkeys[static_cast<std::size_t>(i)], m_switches.sboxLowBitFirst);
       left = saved;
     }
     if (m_switches.finalSwap) std::swap(left, right);
   }
   const std::uint64_t joined = (std::uint64_t{right} << 32) | left;
-  return toBytes(permute(joined, kIpInverse), m_switches.lowBitFirst);
+  return ToBytes(Permute(joined, kIpInverse), m_switches.lowBitFirst);
 }
 
 Block DesKey::Encipher(const Block& block) const { return Crypt(block, false); }
@@ -149,7 +149,7 @@ struct KeyPair {
   bool triple;
 };
 
-KeyPair keysOf(const QByteArray& keyText, DesSwitches switches) {
+KeyPair KeysOf(const QByteArray& keyText, DesSwitches switches) {
   std::array<std::uint8_t, 16> bytes{};
   for (qsizetype i = 0; i < std::min<qsizetype>(keyText.size(), 16); ++i) {
     bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(keyText[i]);
@@ -161,8 +161,8 @@ KeyPair keysOf(const QByteArray& keyText, DesSwitches switches) {
   return {DesKey(k1, switches), DesKey(k2, switches), keyText.size() > 8};
 }
 
-QByteArray eachBlock(const QByteArray& data, const QByteArray& keyText, DesSwitches switches, bool decipher) {
-  const KeyPair keys = keysOf(keyText, switches);
+QByteArray EachBlock(const QByteArray& data, const QByteArray& keyText, DesSwitches switches, bool decipher) {
+  const KeyPair keys = KeysOf(keyText, switches);
   QByteArray out(data.size(), '\0');
   for (qsizetype at = 0; at + 8 <= data.size(); at += 8) {
     Block block{};
@@ -182,11 +182,11 @@ QByteArray eachBlock(const QByteArray& data, const QByteArray& keyText, DesSwitc
 }  // namespace
 
 QByteArray EncipherBlocks(const QByteArray& data, const QByteArray& keyText, DesSwitches switches) {
-  return eachBlock(data, keyText, switches, false);
+  return EachBlock(data, keyText, switches, false);
 }
 
 QByteArray DecipherBlocks(const QByteArray& data, const QByteArray& keyText, DesSwitches switches) {
-  return eachBlock(data, keyText, switches, true);
+  return EachBlock(data, keyText, switches, true);
 }
 
 QByteArray SealEnvelope(const QByteArray& data, const QByteArray& keyText) {

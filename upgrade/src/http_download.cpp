@@ -25,13 +25,13 @@ constexpr int kSegmentRetries = 4;
 constexpr long kRetryable[] = {CURLE_OPERATION_TIMEDOUT, CURLE_RECV_ERROR, CURLE_SEND_ERROR, CURLE_GOT_NOTHING,
                                CURLE_PARTIAL_FILE};
 
-void initCurlOnce() {
+void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { (void)curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 // The address with a scheme, when it is an http or https address with a host.
-std::optional<QString> parseUrl(const QString& address) {
+std::optional<QString> ParseUrl(const QString& address) {
   for (const QString& candidate : {address, QStringLiteral("http://") + address}) {
     const QUrl url(candidate, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
@@ -40,7 +40,7 @@ std::optional<QString> parseUrl(const QString& address) {
   return std::nullopt;
 }
 
-bool endOfHeaders(const char* line, size_t length) {
+bool EndOfHeaders(const char* line, size_t length) {
   return (length == 2 && line[0] == '\r' && line[1] == '\n') || (length == 1 && line[0] == '\n');
 }
 
@@ -112,24 +112,24 @@ struct CHttpDownload::Transfer {
 
 namespace {
 
-size_t onHeader(char* line, size_t size, size_t count, void* context) {
+size_t OnHeader(char* line, size_t size, size_t count, void* context) {
   auto* transfer = static_cast<CHttpDownload::Transfer*>(context);
   const size_t length = size * count;
-  if (endOfHeaders(line, length) && !transfer->AcceptHeaders()) return 0;
+  if (EndOfHeaders(line, length) && !transfer->AcceptHeaders()) return 0;
   return length;
 }
 
-size_t onBody(char* data, size_t size, size_t count, void* context) {
+size_t OnBody(char* data, size_t size, size_t count, void* context) {
   auto* transfer = static_cast<CHttpDownload::Transfer*>(context);
   if (transfer->segment < 0) return 0;
   return transfer->Write(data, size * count);
 }
 
-int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
 }  // namespace
 
-CHttpDownload::CHttpDownload() { initCurlOnce(); }
+CHttpDownload::CHttpDownload() { InitCurlOnce(); }
 CHttpDownload::~CHttpDownload() = default;
 
 bool CHttpDownload::IsRetryable(long error) {
@@ -157,12 +157,12 @@ void CHttpDownload::Configure(void* handle, Transfer& transfer) const {
   (void)curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   (void)curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   (void)curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_timing.receiveLimitSeconds);
-  (void)curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
+  (void)curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
   (void)curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-  (void)curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+  (void)curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
   (void)curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
   (void)curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  (void)curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+  (void)curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
   (void)curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
   if (!m_caFile.isEmpty()) {
     const QByteArray ca = m_caFile.toLocal8Bit();
@@ -173,7 +173,7 @@ void CHttpDownload::Configure(void* handle, Transfer& transfer) const {
 
 namespace {
 
-int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int OnProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* transfer = static_cast<CHttpDownload::Transfer*>(context);
   return transfer->owner->ShouldStop(transfer->segment) ? 1 : 0;
 }
@@ -400,7 +400,7 @@ bool CHttpDownload::Merge() {
 }
 
 bool CHttpDownload::Download(CModuleInfo& module, int segments) {
-  const std::optional<QString> url = parseUrl(module.downAddress);
+  const std::optional<QString> url = ParseUrl(module.downAddress);
   if (!url) {
     Log(QStringLiteral("URL解析错误！－ %1").arg(module.downAddress));
     return false;

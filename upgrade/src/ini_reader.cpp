@@ -8,7 +8,7 @@ namespace renewkit {
 
 namespace {
 
-QByteArray withoutLeadingBlanks(const QByteArray& line) {
+QByteArray WithoutLeadingBlanks(const QByteArray& line) {
   qsizetype i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
   return line.mid(i);
@@ -60,11 +60,11 @@ bool CIniFile::Load(const QString& path, bool create) {
 int CIniFile::FindKey(const QByteArray& section, const QByteArray& key) const {
   const qsizetype count = m_lines.size();
   for (qsizetype i = 0; i < count; ++i) {
-    const QByteArray header = withoutLeadingBlanks(m_lines[i]);
+    const QByteArray header = WithoutLeadingBlanks(m_lines[i]);
     if (!header.contains('[') || header.indexOf(section, 1) < 1) continue;
     // The walk goes on from the header with the same counter, so its end ends the search.
     for (++i; i < count; ++i) {
-      const QByteArray line = withoutLeadingBlanks(m_lines[i]);
+      const QByteArray line = WithoutLeadingBlanks(m_lines[i]);
       if (line.contains("//")) continue;
       if (line.contains(key)) return static_cast<int>(i + 1);
       if (line.contains('[')) return kSectionEnded;
@@ -80,7 +80,7 @@ bool CIniFile::GetString(const QByteArray& section, const QByteArray& key, QStri
   if (index <= 0) return false;
   const QByteArray& line = m_lines[index - 1];
   const qsizetype equals = line.indexOf('=');
-  out = port::fromCp936(equals < 0 ? line : line.mid(equals + 1)).trimmed();
+  out = port::FromCp936(equals < 0 ? line : line.mid(equals + 1)).trimmed();
   return true;
 }
 

@@ -17,12 +17,12 @@ namespace {
 
 constexpr int kAsideTries = 3;
 
-void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void PauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // A plain file name: one step, nothing that leaves the folder.
-bool plainName(const QString& name) { return IsContainedName(name) && !name.contains(u'/') && !name.contains(u'\\'); }
+bool PlainName(const QString& name) { return IsContainedName(name) && !name.contains(u'/') && !name.contains(u'\\'); }
 
-void makeWritable(const QString& path) {
+void MakeWritable(const QString& path) {
   QFile file(path);
   if (file.exists()) (void)file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
 }
@@ -30,7 +30,7 @@ void makeWritable(const QString& path) {
 // Writes `source` beside `destination` and renames it into place, so that a process that
 // runs or maps the old file keeps its own copy and a write that fails half-way (a full disk)
 // leaves the old file whole. A new file takes the permissions of `modeFrom` when that exists.
-bool copyOver(const QString& source, const QString& destination, const QString& modeFrom) {
+bool CopyOver(const QString& source, const QString& destination, const QString& modeFrom) {
   QFile in(source);
   if (!in.open(QIODevice::ReadOnly)) return false;
   const bool existed = QFileInfo::exists(destination);
@@ -92,15 +92,15 @@ bool ModuleInstaller::Attempt(const CModuleInfo& module, const QString& target, 
   if (module.isCompress == u"1") {
     CSelfExtractor extractor;
     const bool ok = extractor.ExtractAll(target + u'/', source) == CSelfExtractor::kSuccess;
-    pauseMs(2);
+    PauseMs(2);
     return ok;
   }
   const QString destination = target + u'/' + FileNamePart(module.downAddress);
-  makeWritable(destination);
-  pauseMs(2);
+  MakeWritable(destination);
+  PauseMs(2);
   const QString aside = target + u'/' + FileNamePart(module.targetPath) + QStringLiteral(".~");
   const QString modeFrom = QFileInfo::exists(aside) ? aside : SelfRenamePath();
-  return copyOver(source, destination, modeFrom);
+  return CopyOver(source, destination, modeFrom);
 }
 
 QString ModuleInstaller::MoveAside(const QString& blocking) {
@@ -125,18 +125,18 @@ bool ModuleInstaller::Install(CModuleInfo& module, bool self) {
   const QString fileName = FileNamePart(module.downAddress);
   const QString name = FileNamePart(module.targetPath);
   const QString target = InstallTarget(m_folders.installRoot, module.installFolder);
-  if (target.isEmpty() || !plainName(fileName) || !plainName(name)) {
+  if (target.isEmpty() || !PlainName(fileName) || !PlainName(name)) {
     Log(QStringLiteral("模块(%1)的安装目录或文件名不安全，拒绝安装").arg(module.name));
     return false;
   }
   CreateFolderTree(target);
   const QString source = m_folders.Download() + u'/' + fileName;
   if (self) {
-    makeWritable(SelfRenamePath());
+    MakeWritable(SelfRenamePath());
     (void)QFile::remove(SelfRenamePath());
-    pauseMs(100);
+    PauseMs(100);
     (void)QFile::rename(m_ownFile, SelfRenamePath());
-    pauseMs(100);
+    PauseMs(100);
   }
   if (Attempt(module, target, source)) return true;
   const QString blocking = target + u'/' + name;

@@ -30,14 +30,14 @@ constexpr char16_t kInsecureText[] = u"升级地址不是https，已停止升级
 constexpr char16_t kCertificateText[] = u"服务器证书校验失败，已停止升级！";
 constexpr char16_t kUnsafeListText[] = u"版本信息含有不安全的文件名，已停止升级！";
 
-int progressAt(int from, int to, int handled, int count) {
+int ProgressAt(int from, int to, int handled, int count) {
   if (count <= 0 || to <= from) return from;
   return from + static_cast<int>(static_cast<double>(handled) / count * (to - from));
 }
 
 // Server-given names must stay in their folders: a plain module name, an install folder
 // below the root and a plain file name at the end of the address.
-bool safeRecord(const CModuleInfo& m) {
+bool SafeRecord(const CModuleInfo& m) {
   const auto plain = [](const QString& name) {
     return IsContainedName(name) && !name.contains(u'/') && !name.contains(u'\\');
   };
@@ -175,7 +175,7 @@ bool CModulesManage::FetchVersionList() {
   QString text;
   if (!ReadVersionList(m_folders.VersionListFile(), text, modules, m_settings.cipherKey.toLocal8Bit())) return false;
   for (const CModuleInfo& m : modules) {
-    if (!safeRecord(m)) {
+    if (!SafeRecord(m)) {
       Log(QStringLiteral("版本信息中的模块(%1)名称或目录不安全，拒绝升级").arg(m.name));
       m_failure = QString::fromUtf16(kUnsafeListText);
       return false;
@@ -242,7 +242,7 @@ bool CModulesManage::DownloadModules(int count, int from, int to, int& progress)
       }
     }
     m.downloadPending = 0;
-    progress = progressAt(from, to, ++handled, count);
+    progress = ProgressAt(from, to, ++handled, count);
   }
   return true;
 }
@@ -269,7 +269,7 @@ bool CModulesManage::InstallModules(int count, int from, int to, int& progress) 
       Log(QStringLiteral("安装模块(%1)失败！").arg(m.name));
       allInstalled = false;
     }
-    progress = progressAt(from, to, ++handled, count);
+    progress = ProgressAt(from, to, ++handled, count);
   }
   (void)installer.WriteGarbageList();
   return allInstalled;

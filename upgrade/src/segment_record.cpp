@@ -15,7 +15,7 @@ constexpr qsizetype kCountAt = 368;
 constexpr qsizetype kRangesAt = 372;
 constexpr qsizetype kReceivedAt = 412;
 
-QByteArray zeroTerminated(const char* at, qsizetype capacity) {
+QByteArray ZeroTerminated(const char* at, qsizetype capacity) {
   qsizetype length = 0;
   while (length < capacity && at[length] != '\0') ++length;
   return QByteArray(at, length);
@@ -44,8 +44,8 @@ std::optional<SegmentRecord> SegmentRecord::Decode(const QByteArray& bytes) {
   if (bytes.size() < kSize) return std::nullopt;
   SegmentRecord r;
   r.saved = bytes[0] != 0;
-  r.version = zeroTerminated(bytes.constData() + kVersionAt, kVersionSize);
-  r.path = zeroTerminated(bytes.constData() + kPathAt, kPathSize);
+  r.version = ZeroTerminated(bytes.constData() + kVersionAt, kVersionSize);
+  r.path = ZeroTerminated(bytes.constData() + kPathAt, kPathSize);
   r.total = qFromLittleEndian<quint32>(bytes.constData() + kTotalAt);
   r.count = qFromLittleEndian<quint32>(bytes.constData() + kCountAt);
   if (r.count < 1 || r.count > kMaxSegments) return std::nullopt;

@@ -22,7 +22,7 @@ constexpr qint64 kFixedTail = 18;  // marker, format and count
 constexpr qsizetype kBufferSize = 4096;
 
 // True when no folder between `root` and the file's own folder is a link.
-bool pathFreeOfLinks(const QString& root, const QString& relative) {
+bool PathFreeOfLinks(const QString& root, const QString& relative) {
   QString walked = root;
   const QStringList steps = relative.split(u'/');
   for (qsizetype i = 0; i < steps.size(); ++i) {
@@ -108,7 +108,7 @@ int CSelfExtractor::ReadDirectory(const QString& packagePath) {
     if (!readInt(distance, nameLength) || nameLength > kMaxNameLength) return kNotPackage;
     distance += nameLength;
     if (!readAt(distance, nameLength, name)) return kNotPackage;
-    entry.name = port::fromCp936(name);
+    entry.name = port::FromCp936(name);
     distance += 4;
     if (!readInt(distance, entry.compressedLength)) return kNotPackage;
     distance += 4;
@@ -140,10 +140,10 @@ int CSelfExtractor::ExtractEntry(QFile& package, std::size_t index, const QStrin
   const QString root = QDir::cleanPath(ToDiskPath(targetFolder));
   const QString relative = ToDiskPath(entry.name);
   entry.outputPath = root + u'/' + relative;
-  if (!pathFreeOfLinks(root, relative)) return kEntryFailed;
+  if (!PathFreeOfLinks(root, relative)) return kEntryFailed;
   const QString folder = QFileInfo(entry.outputPath).path();
   if (!FolderExists(folder)) CreateFolderTree(folder);
-  if (!pathFreeOfLinks(root, relative)) return kEntryFailed;
+  if (!PathFreeOfLinks(root, relative)) return kEntryFailed;
   // Written beside and renamed into place: a damaged entry leaves the file there as it was.
   QSaveFile out(entry.outputPath);
   if (!out.open(QIODevice::WriteOnly)) return kEntryFailed;

@@ -18,7 +18,7 @@ QImage SkinBitmap(int id) {
 
 QImage KeyedSkinBitmap(int id, COLORREF key) {
   QImage image = SkinBitmap(id);
-  if (!image.isNull()) port::ui::applyKeyColour(image, key);
+  if (!image.isNull()) port::ui::ApplyKeyColour(image, key);
   return image;
 }
 

@@ -14,7 +14,7 @@ constexpr char kStateFileMarker[] = "myrenewkitupd_ver";
 constexpr qsizetype kStateFileMarkerSize = 17;
 constexpr qsizetype kHeaderSize = 32;
 
-bool headerValid(const QByteArray& bytes) {
+bool HeaderValid(const QByteArray& bytes) {
   return bytes.size() >= kHeaderSize && bytes.startsWith(QByteArray(kStateFileMarker, kStateFileMarkerSize));
 }
 
@@ -22,7 +22,7 @@ bool headerValid(const QByteArray& bytes) {
 
 bool WriteState(const ModuleList& modules, const QString& path, const QString* text, const QByteArray& key) {
   QByteArray body = EncodeModules(modules);
-  if (text) body += port::toCp936(*text) + '\0';
+  if (text) body += port::ToCp936(*text) + '\0';
   QByteArray header(kHeaderSize, '\0');
   std::copy_n(kStateFileMarker, kStateFileMarkerSize, header.begin());
   QFile file(path);
@@ -33,7 +33,7 @@ bool WriteState(const ModuleList& modules, const QString& path, const QString* t
 
 bool HasStateHeader(const QString& path) {
   QFile file(path);
-  return file.open(QIODevice::ReadOnly) && headerValid(file.read(kHeaderSize));
+  return file.open(QIODevice::ReadOnly) && HeaderValid(file.read(kHeaderSize));
 }
 
 bool ReadState(ModuleList& modules, const QString& path, QString* text, const QByteArray& key) {
@@ -41,7 +41,7 @@ bool ReadState(ModuleList& modules, const QString& path, QString* text, const QB
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return true;
   const QByteArray bytes = file.readAll();
-  if (!headerValid(bytes)) return false;
+  if (!HeaderValid(bytes)) return false;
   if (bytes.size() == kHeaderSize) return true;
   QByteArray body;
   if (!OpenEnvelope(bytes.mid(kHeaderSize), key, body)) return false;
@@ -72,7 +72,7 @@ bool ReadVersionList(const QString& path, QString& versionText, ModuleList& modu
 bool WriteVersionText(const QString& path, const QString& text) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const QByteArray bytes = port::toCp936(text);
+  const QByteArray bytes = port::ToCp936(text);
   return file.write(bytes) == bytes.size();
 }
 

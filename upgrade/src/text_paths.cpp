@@ -10,7 +10,7 @@ namespace {
 
 constexpr QChar kParentStepMarker = QChar(0x1);  // stands for a "..\" step while the path is rebuilt
 
-QString collapseBackslashes(const QString& text) {
+QString CollapseBackslashes(const QString& text) {
   QString out = text.left(2);
   for (qsizetype i = 2; i < text.size(); ++i) {
     if (text[i] == u'\\' && out.endsWith(u'\\') && out.size() >= 2) continue;
@@ -19,7 +19,7 @@ QString collapseBackslashes(const QString& text) {
   return out;
 }
 
-qsizetype lastSeparator(const QString& path) { return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')); }
+qsizetype LastSeparator(const QString& path) { return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')); }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ QString NormalizePath(const QString& path) {
   text.replace(u'/', u'\\');
   qsizetype blanks = 0;
   while (blanks < text.size() && text[blanks].isSpace()) ++blanks;
-  text = collapseBackslashes(text.mid(blanks));
+  text = CollapseBackslashes(text.mid(blanks));
   text.replace(u"..\\"_s, QString(kParentStepMarker));
   text.replace(u".\\"_s, QString());
   QString out;
@@ -50,7 +50,7 @@ QString DirectoryPart(const QString& path) {
   return text.left(text.lastIndexOf(u'\\') + 1);
 }
 
-QString FileNamePart(const QString& path) { return path.mid(lastSeparator(path) + 1); }
+QString FileNamePart(const QString& path) { return path.mid(LastSeparator(path) + 1); }
 
 QString ToDiskPath(const QString& path) {
   QString text = path;

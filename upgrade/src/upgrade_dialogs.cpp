@@ -16,7 +16,7 @@ constexpr UINT kLater = 1015;
 constexpr int kBackground = 142;
 constexpr int kIcon = 129;
 
-void drawIcon(CDC* dc) {
+void DrawIcon(CDC* dc) {
   static const QImage icon = SkinBitmap(kIcon);
   dc->DrawImage(RECT{20, 48, 20 + icon.width(), 48 + icon.height()}, icon);
 }
@@ -51,7 +51,7 @@ BOOL CDlgMyMsgBoxNew::OnInitDialog() {
   return TRUE;
 }
 
-void CDlgMyMsgBoxNew::PaintOver(CDC* dc) { drawIcon(dc); }
+void CDlgMyMsgBoxNew::PaintOver(CDC* dc) { DrawIcon(dc); }
 
 void CDlgMyMsgBoxNew::OnOK() {
   m_result = m_type == 0 ? IDOK : IDYES;
@@ -103,7 +103,7 @@ BOOL CNoticeDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CNoticeDlg::PaintOver(CDC* dc) { drawIcon(dc); }
+void CNoticeDlg::PaintOver(CDC* dc) { DrawIcon(dc); }
 
 void CNoticeDlg::Retry() {
   if (m_manager.IsClientRunning()) return;

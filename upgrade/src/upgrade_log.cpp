@@ -19,13 +19,13 @@ constexpr char16_t kFileName[] = u"upgrade.log";
 
 std::atomic<UpgradeLog*> g_log{nullptr};
 
-QByteArray lineOf(const QString& text) {
+QByteArray LineOf(const QString& text) {
   const QDateTime now = QDateTime::currentDateTime();
   const QString line =
       QStringLiteral("%1 : %2 <CTID:0x%3 CPID:0x%4>\r\n")
           .arg(now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), text, QString::number(::GetCurrentThreadId(), 16),
                QString::number(port::GetCurrentProcessId(), 16));
-  return port::toCp936(line);
+  return port::ToCp936(line);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void UpgradeLog::Write(const QString& text) {
     if (!QFileInfo(m_folder).isDir()) (void)QDir().mkpath(m_folder);
     if (QFileInfo(FilePath()).size() > kSizeLimit) (void)QFile::remove(FilePath());
   }
-  const QByteArray line = lineOf(text);
+  const QByteArray line = LineOf(text);
   QString name = QString::fromUtf16(kFileName);
   while (!name.startsWith(u"~~~")) {
     QFile file(m_folder + u'/' + name);

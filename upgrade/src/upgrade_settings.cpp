@@ -14,13 +14,13 @@ namespace {
 
 constexpr int kProfileCapacity = 260;
 
-QString ensureFolder(const QString& folder) {
+QString EnsureFolder(const QString& folder) {
   if (!QFileInfo(folder).isDir()) (void)QDir().mkpath(folder);
   return folder;
 }
 
 // The value of "KEY"=str:"value" in a texts file, the line indented or not; empty when absent.
-QString textValue(const QByteArray& content, const char* key) {
+QString TextValue(const QByteArray& content, const char* key) {
   const QRegularExpression line(QStringLiteral("^\\s*\"%1\"=str:\"(.*)\",?\\s*$").arg(QString::fromLatin1(key)),
                                 QRegularExpression::MultilineOption);
   const QRegularExpressionMatch match = line.match(QString::fromUtf8(content));
@@ -35,12 +35,12 @@ UpgradeFolders UpgradeFolders::ForProgram(const QString& programFile, const QStr
   folders.installRoot = QFileInfo(folders.program).absolutePath();
   if (!dataHome.isEmpty()) {
     folders.working =
-        ensureFolder(ensureFolder(ensureFolder(dataHome) + QStringLiteral("/ZV")) + QStringLiteral("/ZV")) +
+        EnsureFolder(EnsureFolder(EnsureFolder(dataHome) + QStringLiteral("/ZV")) + QStringLiteral("/ZV")) +
         QStringLiteral("/Temp");
   } else {
-    folders.working = ensureFolder(folders.installRoot + QStringLiteral("/ZV")) + QStringLiteral("/Temp");
+    folders.working = EnsureFolder(folders.installRoot + QStringLiteral("/ZV")) + QStringLiteral("/Temp");
   }
-  (void)ensureFolder(folders.working);
+  (void)EnsureFolder(folders.working);
   return folders;
 }
 
@@ -68,12 +68,12 @@ void UpgradeSettings::ReadPlatformTexts(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return;
   const QByteArray content = file.readAll();
-  if (const QString password = textValue(content, "UPGRADE_LAUNCH_PASSWORD"); !password.isEmpty()) {
+  if (const QString password = TextValue(content, "UPGRADE_LAUNCH_PASSWORD"); !password.isEmpty()) {
     launchPassword = password;
   }
-  if (const QString key = textValue(content, "UPGRADE_CIPHER_KEY"); !key.isEmpty()) cipherKey = key;
-  if (const QString ca = textValue(content, "UPGRADE_CA_FILE"); !ca.isEmpty()) extraCaFile = ca;
-  if (const QString site = textValue(content, "UPGRADE_SITE_URL"); !site.isEmpty()) siteUrl = site;
+  if (const QString key = TextValue(content, "UPGRADE_CIPHER_KEY"); !key.isEmpty()) cipherKey = key;
+  if (const QString ca = TextValue(content, "UPGRADE_CA_FILE"); !ca.isEmpty()) extraCaFile = ca;
+  if (const QString site = TextValue(content, "UPGRADE_SITE_URL"); !site.isEmpty()) siteUrl = site;
 }
 
 }  // namespace renewkit

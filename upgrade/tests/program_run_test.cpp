@@ -111,7 +111,7 @@ TEST_F(ProgramRun, DownloadOnlyRunLeavesTheMarker) {
 
 TEST_F(ProgramRun, WrongPasswordEndsBeforeAnything) {
   run(QStringLiteral("QRST"), 16);  // differs in letter case only
-  EXPECT_TRUE(port::fromCp936(log()).contains(QStringLiteral("分析启动密码失败")));
+  EXPECT_TRUE(port::FromCp936(log()).contains(QStringLiteral("分析启动密码失败")));
   EXPECT_TRUE(m_server.requests().isEmpty());
   EXPECT_FALSE(QFileInfo::exists(bin() + QStringLiteral("/libplugin.so")));
 }

@@ -17,7 +17,7 @@ namespace webengine_page {
 namespace {
 
 // The failure kinds of the engine's network error codes.
-widgetry::LoadFailure failureOf(const QWebEngineLoadingInfo& info) {
+widgetry::LoadFailure FailureOf(const QWebEngineLoadingInfo& info) {
   using widgetry::LoadFailure;
   switch (info.errorDomain()) {
     case QWebEngineLoadingInfo::HttpErrorDomain:
@@ -50,7 +50,7 @@ widgetry::LoadFailure failureOf(const QWebEngineLoadingInfo& info) {
 // Chromium refuses to start as root with its sandbox on, and ends the whole process. Qt
 // switches the sandbox off only where the user asks for it (its documented variable, or the
 // switch among the engine's own flags); the program never does so on its own.
-bool engineRefusesToStart() {
+bool EngineRefusesToStart() {
   if (!port::RunsAsRoot() || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return false;
   const QStringList flags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ', Qt::SkipEmptyParts);
   return !flags.contains(QStringLiteral("--no-sandbox"));
@@ -58,7 +58,7 @@ bool engineRefusesToStart() {
 
 // Tells the user once why remote pages stay empty. Queued, so that no modal loop runs inside
 // the navigation that asked for the page.
-void tellRefusalOnce() {
+void TellRefusalOnce() {
   static bool told = false;
   if (told) return;
   told = true;
@@ -76,7 +76,7 @@ void tellRefusalOnce() {
 
 class Page;
 
-bool sameAddress(const QUrl& a, const QUrl& b) {
+bool SameAddress(const QUrl& a, const QUrl& b) {
   return a.adjusted(QUrl::StripTrailingSlash) == b.adjusted(QUrl::StripTrailingSlash);
 }
 
@@ -105,7 +105,7 @@ class EnginePage final : public QWebEnginePage {
     if (!isMainFrame) return true;
     // The owner's own navigation was asked about already; a link followed while a page still
     // loads is asked about like any other.
-    if (m_ownNavigation.isValid() && sameAddress(url, m_ownNavigation)) {
+    if (m_ownNavigation.isValid() && SameAddress(url, m_ownNavigation)) {
       m_ownNavigation.clear();
       return true;
     }
@@ -138,7 +138,7 @@ class WebEnginePage final : public lookkit::WebPage {
       if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
         if (documentComplete) documentComplete(info.url());
       } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && navigateError) {
-        navigateError(info.url(), widgetry::NavigateErrorStatus(failureOf(info)));
+        navigateError(info.url(), widgetry::NavigateErrorStatus(FailureOf(info)));
       }
     });
   }
@@ -188,8 +188,8 @@ std::unique_ptr<lookkit::WebPage> CreateWebEnginePage(QWidget* parent) {
 // The page maker the program's pages load with this library (the caller owns the page); null
 // when the engine cannot start here, after telling the user.
 ZV_EXPORT lookkit::WebPage* zv_create_web_engine_page(QWidget* parent) {
-  if (webengine_page::engineRefusesToStart()) {
-    webengine_page::tellRefusalOnce();
+  if (webengine_page::EngineRefusesToStart()) {
+    webengine_page::TellRefusalOnce();
     return nullptr;
   }
   return webengine_page::CreateWebEnginePage(parent).release();

@@ -15,8 +15,8 @@ namespace {
 constexpr int kStartWaitMs = 10000;
 constexpr int kRetryPauseMs = 50;
 
-std::unique_ptr<QLocalSocket> connectToHost() {
-  const QString path = hostSocketPath();
+std::unique_ptr<QLocalSocket> ConnectToHost() {
+  const QString path = HostSocketPath();
   if (path.isEmpty()) return nullptr;
   auto socket = std::make_unique<QLocalSocket>();
   socket->connectToServer(path);
@@ -26,7 +26,7 @@ std::unique_ptr<QLocalSocket> connectToHost() {
 
 // Serves the host's calls into this client: CheckValid on an object we registered, and
 // the liveness probe of one of our windows.
-void serveHostCall(Connection& connection, IncomingCall& in) {
+void ServeHostCall(Connection& connection, IncomingCall& in) {
   if (in.kind != wire::Kind::Call) {
     connection.Send(Connection::ReplyFrame(in.callId, E_NOTIMPL));
     return;
@@ -47,13 +47,13 @@ void serveHostCall(Connection& connection, IncomingCall& in) {
 
 }  // namespace
 
-QString callerKey() {
+QString CallerKey() {
   const QByteArray configured = qgetenv("ZV_HOST_CALLER_KEY");
   return configured.isEmpty() ? QString::fromUtf16(kDefaultCallerKey) : QString::fromUtf8(configured);
 }
 
-QString hostSocketPath() { return port::privateRuntimePath(QStringLiteral("spanhost.sock")); }
-QString hostLockPath() { return port::privateRuntimePath(QStringLiteral("spanhost.lock")); }
+QString HostSocketPath() { return port::PrivateRuntimePath(QStringLiteral("spanhost.sock")); }
+QString HostLockPath() { return port::PrivateRuntimePath(QStringLiteral("spanhost.lock")); }
 
 HRESULT CoCreateLocalServer(REFCLSID clsid, REFIID riid, void** object) {
   if (!object) return E_POINTER;
@@ -62,20 +62,20 @@ HRESULT CoCreateLocalServer(REFCLSID clsid, REFIID riid, void** object) {
 
   // Sockets need the thread's event dispatcher, which a plain worker thread gets here.
   { QEventLoop ensureDispatcher; }
-  std::unique_ptr<QLocalSocket> socket = connectToHost();
+  std::unique_ptr<QLocalSocket> socket = ConnectToHost();
   if (!socket) {
     const QString program = RegisteredLocalServer(clsid);
     if (program.isEmpty()) return REGDB_E_CLASSNOTREG;
     if (!QProcess::startDetached(program, {QStringLiteral("-Embedding")})) return CO_E_SERVER_EXEC_FAILURE;
     for (int waited = 0; !socket && waited < kStartWaitMs; waited += kRetryPauseMs) {
       QThread::msleep(kRetryPauseMs);
-      socket = connectToHost();
+      socket = ConnectToHost();
     }
     if (!socket) return CO_E_SERVER_EXEC_FAILURE;
   }
 
   auto connection = std::make_unique<Connection>(socket.release());
-  connection->SetCallHandler(serveHostCall);
+  connection->SetCallHandler(ServeHostCall);
   const quint32 callId = connection->NextCallId();
   wire::Writer w(wire::Kind::Create);
   w.U32(callId).Guid(clsid).Guid(riid);

@@ -66,14 +66,14 @@ HRESULT AppManagerProxy::UnregisterApp(IIMStdApp* pApp) {
 HRESULT AppManagerProxy::IsExistApp(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* pbExist) {
   quint32 id = 0;
   Writer w = Request(Method::IsExistApp, id);
-  w.Text(toQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pRegInfo)).U32(dwOption).U8(pbExist != nullptr);
+  w.Text(ToQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pRegInfo)).U32(dwOption).U8(pbExist != nullptr);
   return WithLong(w, id, pbExist);
 }
 
 HRESULT AppManagerProxy::CreateAppSnapshot(BSTR bsKey, REGINFO* pAppInfo, DWORD dwOption, DWORD* pdwSnapshot) {
   quint32 id = 0;
   Writer w = Request(Method::CreateAppSnapshot, id);
-  w.Text(toQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pAppInfo)).U32(dwOption).U8(pdwSnapshot != nullptr);
+  w.Text(ToQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pAppInfo)).U32(dwOption).U8(pdwSnapshot != nullptr);
   LONG value = 0;
   const HRESULT hr = WithLong(w, id, &value);
   if (pdwSnapshot && SUCCEEDED(hr)) *pdwSnapshot = DWORD(value);
@@ -90,14 +90,14 @@ HRESULT AppManagerProxy::EnumAppNext(DWORD dwSnapshot, IIMStdApp** ppNextApp) {
 HRESULT AppManagerProxy::EnumApp(BSTR bsKey, IIMStdApp* pCurrApp, IIMStdApp** ppNextApp) {
   quint32 id = 0;
   Writer w = Request(Method::EnumApp, id);
-  w.Text(toQString(bsKey, true)).Ref(m_connection->Marshal(pCurrApp)).U8(ppNextApp != nullptr);
+  w.Text(ToQString(bsKey, true)).Ref(m_connection->Marshal(pCurrApp)).U8(ppNextApp != nullptr);
   return WithApp(w, id, ppNextApp);
 }
 
 HRESULT AppManagerProxy::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInfo, DWORD dwOption) {
   quint32 id = 0;
   Writer w = Request(Method::ModifyApp, id);
-  w.Text(toQString(bsKey, true))
+  w.Text(ToQString(bsKey, true))
       .Ref(m_connection->Marshal(pApp))
       .RegInfo(wire::RegInfoValue::From(pRegInfo))
       .U32(dwOption);
@@ -107,21 +107,21 @@ HRESULT AppManagerProxy::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInf
 HRESULT AppManagerProxy::GetAppNumber(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* plAppNum) {
   quint32 id = 0;
   Writer w = Request(Method::GetAppNumber, id);
-  w.Text(toQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pRegInfo)).U32(dwOption).U8(plAppNum != nullptr);
+  w.Text(ToQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pRegInfo)).U32(dwOption).U8(plAppNum != nullptr);
   return WithLong(w, id, plAppNum);
 }
 
 HRESULT AppManagerProxy::QueryPendingProcess(BSTR bsKey, WORD wAppCat, WORD wAppType, LONG* pbPending) {
   quint32 id = 0;
   Writer w = Request(Method::QueryPendingProcess, id);
-  w.Text(toQString(bsKey, true)).U16(wAppCat).U16(wAppType).U8(pbPending != nullptr);
+  w.Text(ToQString(bsKey, true)).U16(wAppCat).U16(wAppType).U8(pbPending != nullptr);
   return WithLong(w, id, pbPending);
 }
 
 HRESULT AppManagerProxy::CreateAppProcess(BSTR bsKey, WORD wAppCat, WORD wAppType) {
   quint32 id = 0;
   Writer w = Request(Method::CreateAppProcess, id);
-  w.Text(toQString(bsKey, true)).U16(wAppCat).U16(wAppType);
+  w.Text(ToQString(bsKey, true)).U16(wAppCat).U16(wAppType);
   return Plain(w, id);
 }
 

@@ -15,7 +15,7 @@ using wire::Writer;
 namespace {
 
 // Identity of a COM object: its IUnknown.
-ComPtr<IUnknown> identityOf(IUnknown* object) {
+ComPtr<IUnknown> IdentityOf(IUnknown* object) {
   ComPtr<IUnknown> unknown;
   if (object) (void)object->QueryInterface(uuidof<IUnknown>(), unknown.PutVoid());
   return unknown;
@@ -106,7 +106,7 @@ void Connection::Drain() {
   m_draining = true;
   while (m_open && m_socket->bytesAvailable() > 0) {
     m_buffer += m_socket->readAll();
-    auto frames = wire::takeFrames(m_buffer);
+    auto frames = wire::TakeFrames(m_buffer);
     if (!frames) {
       // A length over the limit: the stream cannot be trusted any more.
       close();
@@ -184,7 +184,7 @@ void Connection::Dispatch(const QByteArray& frame) {
 
 ObjectRef Connection::Marshal(IIMStdApp* object) {
   if (!object) return {};
-  const ComPtr<IUnknown> identity = identityOf(object);
+  const ComPtr<IUnknown> identity = IdentityOf(object);
   for (const auto& [id, import] : m_imports)
     if (import.identity == identity.get()) return {RefTag::ReceiverObject, id};
   for (auto& [id, exported] : m_exports) {
@@ -212,8 +212,8 @@ ComPtr<IIMStdApp> Connection::Unmarshal(const ObjectRef& ref) {
         ++it->second.received;
         return ComPtr<IIMStdApp>(it->second.proxy);
       }
-      ComPtr<IIMStdApp> proxy = createStdAppProxy(this, ref.id);
-      m_imports[ref.id] = Import{proxy.get(), identityOf(proxy.get()).get(), 1};
+      ComPtr<IIMStdApp> proxy = CreateStdAppProxy(this, ref.id);
+      m_imports[ref.id] = Import{proxy.get(), IdentityOf(proxy.get()).get(), 1};
       return proxy;
     }
   }

@@ -15,10 +15,10 @@ constexpr qsizetype kHeaderSize = 1 + 1 + 4;  // kind, format, call number
 }  // namespace
 
 QString InstanceSocketPath() {
-  return port::privateRuntimePath(QString::fromUtf16(kInstanceName) + QStringLiteral(".sock"));
+  return port::PrivateRuntimePath(QString::fromUtf16(kInstanceName) + QStringLiteral(".sock"));
 }
 QString InstanceLockPath() {
-  return port::privateRuntimePath(QString::fromUtf16(kInstanceName) + QStringLiteral(".lock"));
+  return port::PrivateRuntimePath(QString::fromUtf16(kInstanceName) + QStringLiteral(".lock"));
 }
 
 InstanceClient::~InstanceClient() { delete m_socket; }
@@ -40,7 +40,7 @@ std::optional<QByteArray> InstanceClient::Request(quint32 callId, const QByteArr
   while (elapsed.elapsed() < timeoutMs) {
     if (!m_socket->waitForReadyRead(int(timeoutMs - elapsed.elapsed()))) return std::nullopt;
     m_pending += m_socket->readAll();
-    const auto frames = wire::takeFrames(m_pending);
+    const auto frames = wire::TakeFrames(m_pending);
     if (!frames) return std::nullopt;
     for (const QByteArray& reply : *frames) {
       wire::Reader in(reply);

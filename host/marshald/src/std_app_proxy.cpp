@@ -32,6 +32,6 @@ class StdAppProxy final : public ComObject<StdAppProxy, SingleThreadCount, Dispa
 
 }  // namespace
 
-ComPtr<IIMStdApp> createStdAppProxy(Connection* connection, quint32 id) { return StdAppProxy::Make(connection, id); }
+ComPtr<IIMStdApp> CreateStdAppProxy(Connection* connection, quint32 id) { return StdAppProxy::Make(connection, id); }
 
 }  // namespace marshald

@@ -13,9 +13,9 @@ RegInfoValue RegInfoValue::From(const REGINFO* info) {
   v.category = info->wAppCat;
   v.type = info->wAppType;
   v.window = info->hWnd;
-  v.account = toQString(info->bsAccount, true);
+  v.account = ToQString(info->bsAccount, true);
   v.uin = info->dwUin;
-  v.displayName = toQString(info->bsAppDisplayName, true);
+  v.displayName = ToQString(info->bsAppDisplayName, true);
   return v;
 }
 
@@ -25,9 +25,9 @@ RegInfoHolder::RegInfoHolder(const RegInfoValue& value) : m_present(value.presen
   m_info.wAppCat = value.category;
   m_info.wAppType = value.type;
   m_info.hWnd = value.window;
-  m_info.bsAccount = toBSTR(value.account);
+  m_info.bsAccount = ToBstr(value.account);
   m_info.dwUin = value.uin;
-  m_info.bsAppDisplayName = toBSTR(value.displayName);
+  m_info.bsAppDisplayName = ToBstr(value.displayName);
 }
 
 RegInfoHolder::~RegInfoHolder() {
@@ -168,7 +168,7 @@ std::optional<RegInfoValue> Reader::RegInfo() {
   return v;
 }
 
-std::optional<QList<QByteArray>> takeFrames(QByteArray& buffer) {
+std::optional<QList<QByteArray>> TakeFrames(QByteArray& buffer) {
   QList<QByteArray> frames;
   qsizetype pos = 0;
   while (buffer.size() - pos >= 4) {

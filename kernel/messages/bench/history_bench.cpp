@@ -87,7 +87,7 @@ std::vector<Row> RowsOf(const std::vector<Message>& messages) {
     (void)m.attributes->GetDword(u"dwSenderUin", &sender);
     (void)m.attributes->GetDword(u"dwRecieverUin", &receiver);
     rows.push_back({history::toHex(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))).toUtf8(),
-                    history::dataToHex(m.attributes.get()).toUtf8(), text.toUtf8(), 1700000000, sender == kSelf ? 1 : 0,
+                    history::DataToHex(m.attributes.get()).toUtf8(), text.toUtf8(), 1700000000, sender == kSelf ? 1 : 0,
                     int(sender), int(receiver)});
   }
   return rows;

@@ -6,10 +6,10 @@ namespace MiscUtilKernel {
 BOOL PlaySoundFile(const QString& path, UINT flags) {
   constexpr UINT kLoop = 0x0008;
   if (path.isEmpty()) {
-    port::stopSoundFile();
+    port::StopSoundFile();
     return TRUE;
   }
-  return port::playSoundFile(path, (flags & kLoop) != 0) ? TRUE : FALSE;
+  return port::PlaySoundFile(path, (flags & kLoop) != 0) ? TRUE : FALSE;
 }
 
 }  // namespace MiscUtilKernel

@@ -60,7 +60,7 @@ HRESULT CIWebEntryService::OnStart() { return SetBaseUrl(DOR::LoadStringW(u"WebE
 HRESULT CIWebEntryService::GetEntryUrl(BSTR type, IBaseData* params, BSTR* url) {
   if (!url || !type) return E_INVALIDARG;
   *url = nullptr;
-  const QString typeText = toQString(type, true);
+  const QString typeText = ToQString(type, true);
   if (TypeNumber(typeText) == 0) {
     ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"%s", u"type error!");
     return E_FAIL;

@@ -48,7 +48,7 @@ QString MakeClientKey(const QByteArray& ticket, const QString& part) {
   if (ticket.isEmpty()) return {};
   QCryptographicHash md5(QCryptographicHash::Md5);
   md5.addData(ticket);
-  md5.addData(port::toCp936(part));
+  md5.addData(port::ToCp936(part));
   return QString::fromLatin1(md5.result().toHex());
 }
 

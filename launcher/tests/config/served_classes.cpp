@@ -98,7 +98,7 @@ std::vector<ServedClass> ReadClassTables(const std::vector<SourceFile>& files, c
 port::Module* Modules::module(const QString& fileName) {
   auto it = m_loaded.find(fileName);
   if (it == m_loaded.end())
-    it = m_loaded.emplace(fileName, port::Module::Load(port::programFolder() + u'/' + fileName)).first;
+    it = m_loaded.emplace(fileName, port::Module::Load(port::ProgramFolder() + u'/' + fileName)).first;
   return it->second.get();
 }
 

@@ -45,7 +45,7 @@ constexpr TextReader kReaders[] = {
     {u"mainwindow/panels/src/group/group_panel.cpp", u"entry", false, 1, ValueKind::Text},
     {u"mainwindow/panels/src/info/friend_info_view.cpp", u"text", false, 0, ValueKind::Text},
     {u"mainwindow/panels/src/info/profile_rules.cpp", u"text", false, 0, ValueKind::Text},
-    {u"mainwindow/panels/src/list/discuss_list_ctrl.cpp", u"entry", false, 1, ValueKind::Text},
+    {u"mainwindow/panels/src/list/discuss_list_ctrl.cpp", u"Entry", false, 1, ValueKind::Text},
     {u"mainwindow/panels/src/picker/dlg_group_select.cpp", u"ConfigWord", true, 0, ValueKind::Word},
 };
 
@@ -80,7 +80,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"mainwindow/panels/src/groupmgmt/core_groupmgmt_services.cpp", u"Text", From::Caller},
     {u"mainwindow/panels/src/info/core_info_services.cpp", u"Text", From::Caller},
     {u"mainwindow/panels/src/info/friend_info_view.cpp", u"text", From::Caller},
-    {u"mainwindow/panels/src/list/discuss_list_ctrl.cpp", u"entry", From::Caller},
+    {u"mainwindow/panels/src/list/discuss_list_ctrl.cpp", u"Entry", From::Caller},
     {u"mainwindow/panels/src/picker/core_picker_services.cpp", u"ConfigWord", From::Caller},
     {u"mainwindow/shell/src/events/event_core.cpp", u"Text", From::Caller},
     {u"mainwindow/shell/src/login/login_services.cpp", u"Text", From::Caller},
@@ -100,7 +100,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"mainwindow/shell/src/login/login_dlg.cpp", u"ShowStatusMenu", From::Table, u"items"},
     {u"mainwindow/shell/src/login/login_dlg.cpp", u"OnServerRefusal", From::Table,
      u"mainwindow/shell/src/login/server_refusal.cpp:kKeys"},
-    {u"mainwindow/shell/src/login/login_dlg.cpp", u"OnServerRefusal", From::Table, u"serverCodeKey"},
+    {u"mainwindow/shell/src/login/login_dlg.cpp", u"OnServerRefusal", From::Table, u"ServerCodeKey"},
     {u"mainwindow/shell/src/window/homedeck_dlg.cpp", u"DrawBackImage", From::Table,
      u"mainwindow/shell/src/window/main_layout.cpp:StatusTextKey"},
     {u"mainwindow/shell/src/window/homedeck_dlg.cpp", u"ShowStatusMenu", From::Table,
@@ -132,7 +132,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"mainwindow/panels/src/info/rich_info_page.cpp", u"AddBoxes", From::Listed, kProfileChoices},
     {u"mainwindow/panels/src/info/profile_rules.cpp", u"BitTexts", From::Listed, kProfileChoices},
     // A setting with a built-in default, shipped with that default.
-    {u"kernel/login/src/services/auto_upgrade.cpp", u"launchPassword", From::Listed, u"UPGRADE_LAUNCH_PASSWORD"},
+    {u"kernel/login/src/services/auto_upgrade.cpp", u"LaunchPassword", From::Listed, u"UPGRADE_LAUNCH_PASSWORD"},
     // The servers of an installation ("netcfg.tdc" beside "content.tdc").
     {u"kernel/login/src/session/server_address_lists.cpp", u"LoadFromIns", From::Deployment},
     {u"kernel/messages/src/pictures/group_pic_job.cpp", u"BuildServerList", From::Deployment},

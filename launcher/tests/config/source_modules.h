@@ -65,7 +65,7 @@ inline QStringList ModuleFolders() {
 inline QStringList BuiltModules() {
   QStringList built;
   for (const ModuleSources& m : SourceModules())
-    if (QFileInfo::exists(port::programFolder() + u'/' + QString::fromUtf16(m.file)))
+    if (QFileInfo::exists(port::ProgramFolder() + u'/' + QString::fromUtf16(m.file)))
       built << QString::fromUtf16(m.file);
   return built;
 }

@@ -15,8 +15,8 @@ namespace tunebox {
 
 class RecordingDeviceTest : public testing::Test {
  protected:
-  RecordingDeviceTest() : m_previous(port::setDefaultSoundDevice(device)) {}
-  ~RecordingDeviceTest() override { port::setDefaultSoundDevice(m_previous); }
+  RecordingDeviceTest() : m_previous(port::SetDefaultSoundDevice(device)) {}
+  ~RecordingDeviceTest() override { port::SetDefaultSoundDevice(m_previous); }
 
   // Runs the device's clock in 50 ms steps until `done` holds; false after a generous limit.
   bool playUntil(const std::function<bool()>& done) {

@@ -12,7 +12,7 @@ namespace ChannelUtil {
 HRESULT ChannelInfo(LONG kindValue, const QString& address, WORD portValue, LONG* kind, BSTR* addressOut, WORD* port) {
   if (!kind || !addressOut || !port) return E_INVALIDARG;
   *kind = kindValue;
-  *addressOut = toBSTR(address);
+  *addressOut = ToBstr(address);
   *port = portValue;
   return S_OK;
 }

@@ -15,21 +15,21 @@ using Key = std::array<BYTE, Xxtea::kKeySize>;
 
 // The 16 key bytes of a stored key; a shorter key is padded with zeros so that nothing is
 // read beyond it. None for an empty key.
-std::optional<Key> keyOf(const CBuffer& stored) {
+std::optional<Key> KeyOf(const CBuffer& stored) {
   if (stored.IsEmpty()) return std::nullopt;
   Key key{};
   std::memcpy(key.data(), stored.GetData(), std::min<std::size_t>(stored.GetSize(), key.size()));
   return key;
 }
 
-std::optional<Key> memKey(IBaseData* data, LPCWSTR name) {
+std::optional<Key> MemKey(IBaseData* data, LPCWSTR name) {
   CBuffer value;
   if (!data || !BaseData::GetMem(data, name, value)) return std::nullopt;
-  return keyOf(value);
+  return KeyOf(value);
 }
 
 // Enciphers or deciphers the bytes where they are.
-void cipherInPlace(CBuffer& bytes, const BYTE* key, bool encrypt) {
+void CipherInPlace(CBuffer& bytes, const BYTE* key, bool encrypt) {
   if (!key || bytes.GetSize() < 4) return;
   if (encrypt)
     Xxtea::EncryptBytes(bytes.GetData(), bytes.GetSize(), key);
@@ -56,9 +56,9 @@ void TakeBody(IBuffer* coded, CBuffer& body) {
   body = coded;
 }
 
-void transform(const CBuffer& source, const BYTE* key, CBuffer& destination, bool encrypt) {
+void Transform(const CBuffer& source, const BYTE* key, CBuffer& destination, bool encrypt) {
   CBuffer scratch(source);
-  cipherInPlace(scratch, key, encrypt);
+  CipherInPlace(scratch, key, encrypt);
   if (scratch.IsEmpty())
     destination.Release();
   else
@@ -98,14 +98,14 @@ int CIMCSProtocol::EncodeBody(int bCrypt, IBaseData* data, IProtocolParseBase* p
   if (!data || !parse) return 0;
   std::optional<Key> key;
   if (bCrypt) {
-    key = memKey(data, u"bufCsCmdCryptKey");
-    if (!key) key = keyOf(m_sessionKey);
+    key = MemKey(data, u"bufCsCmdCryptKey");
+    if (!key) key = KeyOf(m_sessionKey);
   }
   ComPtr<IBuffer> coded;
   if (FAILED(parse->Encode(data, coded.Put())) || !coded) return 0;
   CBuffer body;
   TakeBody(coded.get(), body);
-  if (key) cipherInPlace(body, key->data(), true);
+  if (key) CipherInPlace(body, key->data(), true);
   if (body.IsEmpty())
     m_pendingBody.Release();
   else
@@ -173,9 +173,9 @@ int CIMCSProtocol::DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArra
     ComPtr<IBuffer> first;
     if (keys && SUCCEEDED(keys->GetMem(0, first.Put())) && first) {
       arrayKeyValue = first.get();
-      arrayKey = keyOf(arrayKeyValue).value_or(Key{});  // an empty value is still the array's key
+      arrayKey = KeyOf(arrayKeyValue).value_or(Key{});  // an empty value is still the array's key
     }
-    key = arrayKey ? arrayKey : keyOf(m_sessionKey);
+    key = arrayKey ? arrayKey : KeyOf(m_sessionKey);
     if (!key) {
       ProtoLog::Cs(__LINE__, ProtoLog::kNormal, u"无法解开ServerEcho数据！");
       return 0;
@@ -183,9 +183,9 @@ int CIMCSProtocol::DecodeBody(int bDecrypt, IProtocolParseBase* parse, IBaseArra
   }
   // The body is deciphered where it lies; a failed decoding puts it back as it came.
   CBuffer& body = m_receivedBody;
-  if (key) cipherInPlace(body, key->data(), false);
+  if (key) CipherInPlace(body, key->data(), false);
   const auto keepBody = [&] {
-    if (key) cipherInPlace(body, key->data(), true);
+    if (key) CipherInPlace(body, key->data(), true);
     return 0;
   };
 
@@ -215,10 +215,10 @@ void CIMCSProtocol::ClearReceivedBody() {
 }
 
 void CIMCSProtocol::EncryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination) {
-  transform(source, key, destination, true);
+  Transform(source, key, destination, true);
 }
 
 int CIMCSProtocol::DecryptBody(const CBuffer& source, const BYTE* key, CBuffer& destination) {
-  transform(source, key, destination, false);
+  Transform(source, key, destination, false);
   return 1;
 }

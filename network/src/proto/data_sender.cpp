@@ -13,7 +13,7 @@ namespace {
 constexpr BYTE kMaxTries = 255;
 constexpr BYTE kMaxRetryLimit = 254;
 
-UINT timerInterval(DWORD seconds) {
+UINT TimerInterval(DWORD seconds) {
   const DWORD limit = std::numeric_limits<UINT>::max() / 1000;
   return UINT(std::min(seconds, limit) * 1000);
 }
@@ -108,7 +108,7 @@ int CDataSenderBase::SendData(IBaseData* settings, int length, const BYTE* data,
   if (retry) {
     const DWORD interval = packet.retryInterval;
     m_packets[key] = std::move(packet);
-    Timer::SetTimer(timerInterval(interval), m_timerSink.get(), key);
+    Timer::SetTimer(TimerInterval(interval), m_timerSink.get(), key);
   }
   return 1;
 }

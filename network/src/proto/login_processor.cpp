@@ -179,7 +179,7 @@ void CIMCSProcessorForLogin::TimeOut(const Pending& record) {
 // ---- set-up ----
 
 HRESULT CIMCSProcessorForLogin::SetServer(BSTR address, LONG port, LONG type) {
-  m_address = toQString(address);
+  m_address = ToQString(address);
   m_port = port;
   m_connectType = type;
   if (m_channel && type == kConnectUdp) return m_channel->SetServerAddr(address, WORD(port));

@@ -7,18 +7,18 @@ namespace {
 
 // The first sequence of a new key: a 15-bit number from the module's generator, which all
 // sequence managers of the module share.
-WORD drawFirstSequence() { return WORD(MiscUtil::MakeUniqueId()); }
+WORD DrawFirstSequence() { return WORD(MiscUtil::MakeUniqueId()); }
 
 template <typename Map, typename Key>
-WORD nextSequence(Map& sent, const Key& key) {
+WORD NextSequence(Map& sent, const Key& key) {
   auto it = sent.find(key);
-  if (it == sent.end()) return sent[key] = drawFirstSequence();
+  if (it == sent.end()) return sent[key] = DrawFirstSequence();
   return it->second = WORD(it->second + 1);
 }
 
 }  // namespace
 
-WORD CCcSeqManager::GetNextSendSeq(DWORD uin, WORD cmd) { return nextSequence(m_sent, SendKey{uin, cmd}); }
+WORD CCcSeqManager::GetNextSendSeq(DWORD uin, WORD cmd) { return NextSequence(m_sent, SendKey{uin, cmd}); }
 
 int CCcSeqManager::IsCmdSeqRecved(DWORD uin, WORD cmd, WORD seq) {
   return IsCmdSeqRecvedAt(uin, cmd, seq, GetTickCount());
@@ -30,7 +30,7 @@ int CCcSeqManager::IsCmdSeqRecvedAt(DWORD uin, WORD cmd, WORD seq, DWORD now) {
 
 CCsSeqManager::~CCsSeqManager() = default;
 
-WORD CCsSeqManager::GetNextSendSeq(WORD cmd) { return nextSequence(m_sent, cmd); }
+WORD CCsSeqManager::GetNextSendSeq(WORD cmd) { return NextSequence(m_sent, cmd); }
 
 int CCsSeqManager::IsCmdSeqRecved(WORD cmd, WORD subCmd, WORD seq) {
   return IsCmdSeqRecvedAt(cmd, subCmd, seq, GetTickCount());

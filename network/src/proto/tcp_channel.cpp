@@ -36,7 +36,7 @@ HRESULT CTCPChannel::SetServerAddr(BSTR, WORD) { return E_NOTIMPL; }
 
 HRESULT CTCPChannel::Open(BSTR address, WORD port, IBaseData* options) {
   if (port == 0 || !address || !options) return E_INVALIDARG;
-  m_address = toQString(address);
+  m_address = ToQString(address);
   m_port = port;
   if (VConnectTCP* old = std::exchange(m_connector, nullptr)) {
     old->RemoveSink(this);

@@ -23,7 +23,7 @@ HRESULT CUDPChannel::GetChannelInfo(LONG* kind, BSTR* address, WORD* port) {
 }
 
 HRESULT CUDPChannel::SetServerAddr(BSTR address, WORD port) {
-  m_address = toQString(address);
+  m_address = ToQString(address);
   m_port = port;
   m_sender.DeleteAllPacket();
   m_sender.SetDestAddr(m_address, m_port);
@@ -46,7 +46,7 @@ HRESULT CUDPChannel::Open(BSTR address, WORD port, IBaseData* options) {
     }
   }
 
-  m_address = toQString(address);
+  m_address = ToQString(address);
   m_port = port;
   tagUDPOpenParam param;
   param.firstPort = firstPort;

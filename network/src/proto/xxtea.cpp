@@ -7,18 +7,18 @@ namespace {
 
 constexpr std::uint32_t kDelta = 0x9E3779B9u;
 
-std::uint32_t mix(std::uint32_t sum, std::uint32_t y, std::uint32_t z, std::size_t p, std::uint32_t e,
+std::uint32_t Mix(std::uint32_t sum, std::uint32_t y, std::uint32_t z, std::size_t p, std::uint32_t e,
                   const std::uint32_t key[4]) {
   return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (key[(p & 3) ^ e] ^ z));
 }
 
-std::uint32_t rounds(std::size_t count) { return std::uint32_t(6 + 52 / count); }
+std::uint32_t Rounds(std::size_t count) { return std::uint32_t(6 + 52 / count); }
 
-std::uint32_t loadLe(const std::uint8_t* p) {
+std::uint32_t LoadLe(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
-void storeLe(std::uint8_t* p, std::uint32_t v) {
+void StoreLe(std::uint8_t* p, std::uint32_t v) {
   p[0] = std::uint8_t(v);
   p[1] = std::uint8_t(v >> 8);
   p[2] = std::uint8_t(v >> 16);
@@ -29,11 +29,11 @@ void storeLe(std::uint8_t* p, std::uint32_t v) {
 constexpr std::size_t kStackWords = 512;
 
 template <typename Transform>
-void onBytes(std::uint8_t* data, std::size_t size, const std::uint8_t* keyBytes, Transform transform) {
+void OnBytes(std::uint8_t* data, std::size_t size, const std::uint8_t* keyBytes, Transform transform) {
   const std::size_t count = size / 4;
   if (count < 2) return;
   std::uint32_t key[4];
-  for (int i = 0; i < 4; ++i) key[i] = loadLe(keyBytes + 4 * i);
+  for (int i = 0; i < 4; ++i) key[i] = LoadLe(keyBytes + 4 * i);
   std::uint32_t onStack[kStackWords];
   std::vector<std::uint32_t> onHeap;
   std::uint32_t* words = onStack;
@@ -41,9 +41,9 @@ void onBytes(std::uint8_t* data, std::size_t size, const std::uint8_t* keyBytes,
     onHeap.resize(count);
     words = onHeap.data();
   }
-  for (std::size_t i = 0; i < count; ++i) words[i] = loadLe(data + 4 * i);
+  for (std::size_t i = 0; i < count; ++i) words[i] = LoadLe(data + 4 * i);
   transform(words, count, key);
-  for (std::size_t i = 0; i < count; ++i) storeLe(data + 4 * i, words[i]);
+  for (std::size_t i = 0; i < count; ++i) StoreLe(data + 4 * i, words[i]);
 }
 
 }  // namespace
@@ -52,24 +52,24 @@ void EncryptWords(std::uint32_t* v, std::size_t n, const std::uint32_t key[4]) {
   if (n < 2) return;
   std::uint32_t sum = 0;
   std::uint32_t z = v[n - 1];
-  for (std::uint32_t round = rounds(n); round > 0; --round) {
+  for (std::uint32_t round = Rounds(n); round > 0; --round) {
     sum += kDelta;
     const std::uint32_t e = (sum >> 2) & 3;
     std::size_t p = 0;
     for (; p < n - 1; ++p) {
       const std::uint32_t y = v[p + 1];
-      v[p] += mix(sum, y, z, p, e, key);
+      v[p] += Mix(sum, y, z, p, e, key);
       z = v[p];
     }
     const std::uint32_t y = v[0];
-    v[n - 1] += mix(sum, y, z, p, e, key);
+    v[n - 1] += Mix(sum, y, z, p, e, key);
     z = v[n - 1];
   }
 }
 
 void DecryptWords(std::uint32_t* v, std::size_t n, const std::uint32_t key[4]) {
   if (n < 2) return;
-  const std::uint32_t total = rounds(n);
+  const std::uint32_t total = Rounds(n);
   std::uint32_t sum = total * kDelta;
   std::uint32_t y = v[0];
   for (std::uint32_t round = total; round > 0; --round) {
@@ -77,22 +77,22 @@ void DecryptWords(std::uint32_t* v, std::size_t n, const std::uint32_t key[4]) {
     std::size_t p = n - 1;
     for (; p > 0; --p) {
       const std::uint32_t z = v[p - 1];
-      v[p] -= mix(sum, y, z, p, e, key);
+      v[p] -= Mix(sum, y, z, p, e, key);
       y = v[p];
     }
     const std::uint32_t z = v[n - 1];
-    v[0] -= mix(sum, y, z, p, e, key);
+    v[0] -= Mix(sum, y, z, p, e, key);
     y = v[0];
     sum -= kDelta;
   }
 }
 
 void EncryptBytes(std::uint8_t* data, std::size_t size, const std::uint8_t* key) {
-  onBytes(data, size, key, EncryptWords);
+  OnBytes(data, size, key, EncryptWords);
 }
 
 void DecryptBytes(std::uint8_t* data, std::size_t size, const std::uint8_t* key) {
-  onBytes(data, size, key, DecryptWords);
+  OnBytes(data, size, key, DecryptWords);
 }
 
 }  // namespace Xxtea

@@ -8,14 +8,14 @@
 namespace netsock {
 
 namespace {
-QString textOf(IBuffer* buffer) {
+QString TextOf(IBuffer* buffer) {
   BYTE* data = nullptr;
   DWORD size = 0;
   if (!buffer || FAILED(buffer->GetData(&data)) || FAILED(buffer->GetSize(&size)) || !data) return {};
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(data), qsizetype(size / 2));
 }
 
-ComPtr<IBuffer> bufferOf(const void* data, DWORD size) {
+ComPtr<IBuffer> BufferOf(const void* data, DWORD size) {
   ComPtr<IBuffer> buffer;
   if (!BaseData::CreateBuffer(buffer.Put()) || FAILED(buffer->SetData(static_cast<const BYTE*>(data), size)))
     return nullptr;
@@ -26,7 +26,7 @@ ComPtr<IBuffer> bufferOf(const void* data, DWORD size) {
 HRESULT ResolveSinkAdapter::OnResolveResult(IBuffer*, IBuffer*, LONG result, IBuffer* address, WORD, DWORD) {
   if (!m_handler) return S_OK;
   const Handler handler = m_handler;  // the owner may detach during the call
-  handler(result, textOf(address));
+  handler(result, TextOf(address));
   return S_OK;
 }
 
@@ -43,15 +43,15 @@ BOOL StartOnceResolved(QString& host, UINT port, ResolveSinkAdapter* sink, DWORD
   if ((host.isEmpty() && emptyIsReady) || port::ParseIpv4(host)) return start();
   const ComPtr<IHostResolver> resolver = GetHostResolver();
   if (!resolver) return FALSE;
-  const ComPtr<IBuffer> hostBuffer = bufferOf(host.utf16(), DWORD(host.size() * 2));
+  const ComPtr<IBuffer> hostBuffer = BufferOf(host.utf16(), DWORD(host.size() * 2));
   if (!hostBuffer) return FALSE;
   ComPtr<IBuffer> cached;
   if (SUCCEEDED(resolver->GetCachedAddress(hostBuffer.get(), cached.Put())) && cached) {
-    host = textOf(cached.get());
+    host = TextOf(cached.get());
     return start();
   }
   const QByteArray service = QByteArray::number(WORD(port));
-  const ComPtr<IBuffer> serviceBuffer = bufferOf(service.constData(), DWORD(service.size()));
+  const ComPtr<IBuffer> serviceBuffer = BufferOf(service.constData(), DWORD(service.size()));
   if (!serviceBuffer || FAILED(resolver->Resolve(hostBuffer.get(), serviceBuffer.get(), sink, &cookie))) return FALSE;
   return TRUE;
 }

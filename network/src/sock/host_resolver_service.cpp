@@ -21,20 +21,20 @@ constexpr auto kStopWait = std::chrono::milliseconds(5000);
 
 std::atomic<DWORD> g_nextCookie{1};
 
-DWORD nextCookie() {
+DWORD NextCookie() {
   DWORD cookie = g_nextCookie.fetch_add(1);
   while (cookie == 0) cookie = g_nextCookie.fetch_add(1);
   return cookie;
 }
 
-QByteArray bytesOf(IBuffer* buffer) {
+QByteArray BytesOf(IBuffer* buffer) {
   BYTE* data = nullptr;
   DWORD size = 0;
   if (!buffer || FAILED(buffer->GetData(&data)) || FAILED(buffer->GetSize(&size)) || !data) return {};
   return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-ComPtr<IBuffer> bufferOf(const QByteArray& bytes) {
+ComPtr<IBuffer> BufferOf(const QByteArray& bytes) {
   ComPtr<IBuffer> buffer;
   if (!BaseData::CreateBuffer(buffer.Put()) ||
       FAILED(buffer->SetData(reinterpret_cast<const BYTE*>(bytes.constData()), DWORD(bytes.size()))))
@@ -42,16 +42,16 @@ ComPtr<IBuffer> bufferOf(const QByteArray& bytes) {
   return buffer;
 }
 
-QByteArray wideBytes(const QString& text) {
+QByteArray WideBytes(const QString& text) {
   return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
-QString fromWideBytes(const QByteArray& bytes) {
+QString FromWideBytes(const QByteArray& bytes) {
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
 }
 
 // One lookup, as the worker makes it: any family and socket type, the first IPv4 answer.
-void lookUp(ResolveRequest& request, const QByteArray& host, const QByteArray& service, std::mutex& lock) {
+void LookUp(ResolveRequest& request, const QByteArray& host, const QByteArray& service, std::mutex& lock) {
   // The service text may carry trailing zero bytes; it ends at the first one.
   const QByteArray serviceText(service.constData(), qsizetype(qstrnlen(service.constData(), size_t(service.size()))));
   const port::ResolvedHost answer =
@@ -81,7 +81,7 @@ void lookUp(ResolveRequest& request, const QByteArray& host, const QByteArray& s
   }
 }
 
-void workerLoop(std::shared_ptr<ResolverShared> shared) {
+void WorkerLoop(std::shared_ptr<ResolverShared> shared) {
   port::RunThisThreadWhenIdle();
   std::unique_lock lock(shared->lock);
   while (!shared->requests.empty() && !shared->stop) {
@@ -92,7 +92,7 @@ void workerLoop(std::shared_ptr<ResolverShared> shared) {
       const QByteArray host = request->host;
       const QByteArray service = request->service;
       lock.unlock();
-      lookUp(*request, host, service, shared->lock);
+      LookUp(*request, host, service, shared->lock);
       lock.lock();
       if (shared->stop) break;
     }
@@ -150,10 +150,10 @@ HRESULT CHostResolver::OnStop() {
 HRESULT CHostResolver::Resolve(IBuffer* host, IBuffer* service, IHostResolverSink* sink, DWORD* cookie) {
   if (m_stopped) return E_FAIL;
   if (!host || !service || !sink || !cookie) return E_INVALIDARG;
-  const QByteArray hostWide = bytesOf(host);
-  const QByteArray serviceBytes = bytesOf(service);
+  const QByteArray hostWide = BytesOf(host);
+  const QByteArray serviceBytes = BytesOf(service);
   if (hostWide.isEmpty() || serviceBytes.isEmpty()) return E_INVALIDARG;
-  const QByteArray hostUtf8 = fromWideBytes(hostWide).toUtf8();
+  const QByteArray hostUtf8 = FromWideBytes(hostWide).toUtf8();
 
   std::shared_ptr<ResolveRequest> request;
   bool created = false;
@@ -163,7 +163,7 @@ HRESULT CHostResolver::Resolve(IBuffer* host, IBuffer* service, IHostResolverSin
       if (!r->notified && r->host == hostUtf8 && r->service == serviceBytes) request = r;
     if (!request) {
       request = std::make_shared<ResolveRequest>();
-      request->cookie = nextCookie();
+      request->cookie = NextCookie();
       request->hostWide = hostWide;
       request->host = hostUtf8;
       request->service = serviceBytes;
@@ -195,7 +195,7 @@ bool CHostResolver::StartWorker() {
   if (m_worker.joinable()) m_worker.join();
   m_shared->workerRunning = true;
   try {
-    m_worker = std::thread(workerLoop, m_shared);
+    m_worker = std::thread(WorkerLoop, m_shared);
   } catch (const std::system_error&) {
     std::lock_guard lock(m_shared->lock);
     m_shared->workerRunning = false;
@@ -220,10 +220,10 @@ HRESULT CHostResolver::CancelResolve(IHostResolverSink* sink, DWORD cookie) {
 HRESULT CHostResolver::GetCachedAddress(IBuffer* host, IBuffer** address) {
   if (!host || !address) return E_INVALIDARG;
   *address = nullptr;
-  const QByteArray key = bytesOf(host);
+  const QByteArray key = BytesOf(host);
   for (const auto& [cachedHost, cachedAddress] : m_cache) {
     if (cachedHost != key) continue;
-    ComPtr<IBuffer> buffer = bufferOf(cachedAddress);
+    ComPtr<IBuffer> buffer = BufferOf(cachedAddress);
     if (!buffer) return E_OUTOFMEMORY;
     *address = buffer.Detach();
     return S_OK;
@@ -282,7 +282,7 @@ void CHostResolver::OnTick() {
 
 void CHostResolver::Deliver(const std::shared_ptr<ResolveRequest>& request, int result) {
   const QByteArray addressWide =
-      result == ResolveRequest::Resolved ? wideBytes(QString::fromLatin1(request->address)) : QByteArray();
+      result == ResolveRequest::Resolved ? WideBytes(QString::fromLatin1(request->address)) : QByteArray();
   if (result == ResolveRequest::Resolved) {
     auto cached =
         std::find_if(m_cache.begin(), m_cache.end(), [&](const auto& e) { return e.first == request->hostWide; });
@@ -295,9 +295,9 @@ void CHostResolver::Deliver(const std::shared_ptr<ResolveRequest>& request, int 
   const WORD port = result == ResolveRequest::Resolved ? request->port : WORD(0);
   request->sinks.Fire([&](IHostResolverSink* sink) {
     // Each sink gets buffers of its own, as it may keep or change them.
-    const ComPtr<IBuffer> host = bufferOf(request->hostWide);
-    const ComPtr<IBuffer> service = bufferOf(request->service);
-    const ComPtr<IBuffer> address = result == ResolveRequest::Resolved ? bufferOf(addressWide) : nullptr;
+    const ComPtr<IBuffer> host = BufferOf(request->hostWide);
+    const ComPtr<IBuffer> service = BufferOf(request->service);
+    const ComPtr<IBuffer> address = result == ResolveRequest::Resolved ? BufferOf(addressWide) : nullptr;
     (void)sink->OnResolveResult(host.get(), service.get(), result, address.get(), port, request->cookie);
   });
   Forget(request);

@@ -25,12 +25,12 @@ struct RememberedCredentials {
   QByteArray password;
 };
 
-RememberedCredentials& remembered() {
+RememberedCredentials& Remembered() {
   static RememberedCredentials credentials;
   return credentials;
 }
 
-void log(const QString& text) { NetLog(u"Network", 2, text); }
+void Log(const QString& text) { NetLog(u"Network", 2, text); }
 
 }  // namespace
 
@@ -88,13 +88,13 @@ void CHttpConnectTCP::OnResult(int code, int handle) {
 }
 
 bool CHttpConnectTCP::AskCredentials() {
-  log(u"CHttpConnectTCP::OnHttpProxyResult _beginthreadex"_s);
-  QByteArray userName = remembered().userName;
-  QByteArray password = remembered().password;
+  Log(u"CHttpConnectTCP::OnHttpProxyResult _beginthreadex"_s);
+  QByteArray userName = Remembered().userName;
+  QByteArray password = Remembered().password;
   const bool given = CredentialPrompt().AskProxyCredentials(m_record.host, m_record.port, userName, password);
-  log(u"CHttpConnectTCP::OnHttpProxyResult _beginthreadex end m_bReturnValue=%1"_s.arg(given ? 1 : 0));
+  Log(u"CHttpConnectTCP::OnHttpProxyResult _beginthreadex end m_bReturnValue=%1"_s.arg(given ? 1 : 0));
   if (!given) return false;
-  remembered() = {userName, password};
+  Remembered() = {userName, password};
   m_record.userName = userName;
   m_record.password = password;
   return true;

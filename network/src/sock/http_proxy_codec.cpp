@@ -6,7 +6,7 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int alphabetIndex(char c) {
+int AlphabetIndex(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
   if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -15,9 +15,9 @@ int alphabetIndex(char c) {
   return -1;
 }
 
-bool isDelimiter(char c) { return c == '\r' || c == '\n' || c == ' '; }
+bool IsDelimiter(char c) { return c == '\r' || c == '\n' || c == ' '; }
 
-QByteArray connectLine(const QByteArray& host, int port) {
+QByteArray ConnectLine(const QByteArray& host, int port) {
   return "CONNECT " + host + ':' + QByteArray::number(port) + " HTTP/1.1\r\n";
 }
 
@@ -64,7 +64,7 @@ QByteArray Base64Decode(const QByteArray& text) {
   unsigned group = 0;
   int count = 0;
   for (const char c : text) {
-    const int index = alphabetIndex(c);
+    const int index = AlphabetIndex(c);
     if (index < 0) continue;
     group = (group << 6) | unsigned(index);
     if (++count == 4) {
@@ -84,15 +84,15 @@ QByteArray Base64Decode(const QByteArray& text) {
   return out;
 }
 
-QByteArray NoAuthRequest(const QByteArray& host, int port) { return connectLine(host, port) + kCommonHeaders; }
+QByteArray NoAuthRequest(const QByteArray& host, int port) { return ConnectLine(host, port) + kCommonHeaders; }
 
 QByteArray BasicRequest(const QByteArray& host, int port, const QByteArray& userName, const QByteArray& password) {
   const QByteArray credentials = Base64Encode(userName + ':' + password, kNoLineBreaks);
-  return connectLine(host, port) + "Proxy-Authorization: Basic " + credentials + "\r\n" + kCommonHeaders;
+  return ConnectLine(host, port) + "Proxy-Authorization: Basic " + credentials + "\r\n" + kCommonHeaders;
 }
 
 QByteArray NtlmRequest(const QByteArray& host, int port, const QByteArray& token) {
-  return connectLine(host, port) + "Host: " + host + ':' + QByteArray::number(port) + "\r\nProxy-Authorization: NTLM " +
+  return ConnectLine(host, port) + "Host: " + host + ':' + QByteArray::number(port) + "\r\nProxy-Authorization: NTLM " +
          token + "\r\n" + kCommonHeaders;
 }
 
@@ -107,7 +107,7 @@ int ReplyCode(const QByteArray& reply) {
   qint64 code = 0;
   qsizetype i = space + 1;
   const qsizetype start = i;
-  for (; i < reply.size() && !isDelimiter(reply[i]); ++i) {
+  for (; i < reply.size() && !IsDelimiter(reply[i]); ++i) {
     const char c = reply[i];
     if (c < '0' || c > '9' || code > 99999) return -1;
     code = code * 10 + (c - '0');
@@ -136,7 +136,7 @@ QByteArray NtlmChallenge(const QByteArray& reply) {
   if (at < 0) return {};
   const qsizetype start = at + marker.size();
   for (qsizetype i = start; i < reply.size(); ++i)
-    if (isDelimiter(reply[i])) return reply.mid(start, i - start);
+    if (IsDelimiter(reply[i])) return reply.mid(start, i - start);
   return {};
 }
 

@@ -21,46 +21,46 @@ constexpr UINT_PTR kReplyTimerId = 100;
 constexpr int kMaxReply = 4096;
 constexpr int kMaxTimeOutsPerTick = 1000;
 
-void log(const QString& text) { NetLog(u"Network", 2, text); }
+void Log(const QString& text) { NetLog(u"Network", 2, text); }
 
 // The tunnels that sent a request and wait for its reply, and the window whose timer times
 // them out. Main thread only.
-std::vector<CHttpProxyTCP*>& pendingReplies() {
+std::vector<CHttpProxyTCP*>& PendingReplies() {
   static std::vector<CHttpProxyTCP*> list;
   return list;
 }
 
 HWND g_timerWindow = nullptr;
 
-LRESULT timerWindowProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+LRESULT TimerWindowProc(HWND, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_TIMER && wParam == kReplyTimerId) CHttpProxyTCP::TimeOutPendingReplies();
   return 0;
 }
 
-void startReplyTimer() {
-  if (!g_timerWindow || !IsWindow(g_timerWindow)) g_timerWindow = CreateMessageWindow(u"STATIC", &timerWindowProc);
+void StartReplyTimer() {
+  if (!g_timerWindow || !IsWindow(g_timerWindow)) g_timerWindow = CreateMessageWindow(u"STATIC", &TimerWindowProc);
   if (g_timerWindow) (void)SetTimer(g_timerWindow, kReplyTimerId, CHttpProxyTCP::kReplyTimeoutMs);
 }
 
 // The window lives only while a reply is awaited, so none is left behind at exit.
-void stopReplyTimer() {
+void StopReplyTimer() {
   if (HWND window = std::exchange(g_timerWindow, nullptr)) DestroyWindow(window);
 }
 
-void enterPending(CHttpProxyTCP* tunnel) {
-  auto& list = pendingReplies();
+void EnterPending(CHttpProxyTCP* tunnel) {
+  auto& list = PendingReplies();
   if (std::find(list.begin(), list.end(), tunnel) == list.end()) list.push_back(tunnel);
-  startReplyTimer();
+  StartReplyTimer();
 }
 
-void leavePending(CHttpProxyTCP* tunnel) {
-  auto& list = pendingReplies();
+void LeavePending(CHttpProxyTCP* tunnel) {
+  auto& list = PendingReplies();
   std::erase(list, tunnel);
-  if (list.empty()) stopReplyTimer();
+  if (list.empty()) StopReplyTimer();
 }
 
 // The proxy's address in network order; 0 when the host does not resolve.
-DWORD resolveProxy(const QByteArray& host) {
+DWORD ResolveProxy(const QByteArray& host) {
   const QString text = QString::fromUtf8(host);
   DWORD address = 0;
   if (socks5::IsDottedAddress(text, address)) return address;
@@ -74,19 +74,19 @@ DWORD resolveProxy(const QByteArray& host) {
 CHttpProxyTCP::CHttpProxyTCP(CIMSocketRegistry& registry) : m_registry(registry) {}
 
 CHttpProxyTCP::~CHttpProxyTCP() {
-  leavePending(this);
+  LeavePending(this);
   DropSocket();
 }
 
 void CHttpProxyTCP::TimeOutPendingReplies() {
-  auto& list = pendingReplies();
+  auto& list = PendingReplies();
   for (int i = 0; i < kMaxTimeOutsPerTick && !list.empty(); ++i) {
     CHttpProxyTCP* tunnel = list.front();
-    leavePending(tunnel);
+    LeavePending(tunnel);
     tunnel->DropSocket();
     tunnel->resultList.Fire(kReplyTimedOut, INVALID_SOCKET);
   }
-  if (list.empty()) stopReplyTimer();
+  if (list.empty()) StopReplyTimer();
 }
 
 void CHttpProxyTCP::SetAuthType(int type) {
@@ -95,7 +95,7 @@ void CHttpProxyTCP::SetAuthType(int type) {
 
 void CHttpProxyTCP::SetProxyInfo(const tagHttpProxyRecord& record) {
   m_proxy = record;
-  m_proxyAddress = resolveProxy(m_proxy.host);
+  m_proxyAddress = ResolveProxy(m_proxy.host);
 }
 
 BOOL CHttpProxyTCP::Connect(const QByteArray& targetHost, UINT targetPort) {
@@ -124,17 +124,17 @@ BOOL CHttpProxyTCP::ConnectToProxy() {
   m_sent = 0;
   m_reply.clear();
   m_skip = 0;
-  log(u"CHttpProxyTCP::ConnectToProxy"_s);
+  Log(u"CHttpProxyTCP::ConnectToProxy"_s);
   if (!m_socket->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) return FALSE;
   if (m_proxyAddress != 0 && (m_socket->Connect({m_proxyAddress, m_proxy.port}) || IsWouldBlock(NetLastError())))
     return TRUE;
-  log(u"CHttpProxyTCP::ConnectToProxy Failed"_s);
+  Log(u"CHttpProxyTCP::ConnectToProxy Failed"_s);
   FailWith(kProxyConnectFailed);
   return FALSE;
 }
 
 void CHttpProxyTCP::FailWith(int code) {
-  leavePending(this);
+  LeavePending(this);
   DropSocket();
   resultList.Fire(code, INVALID_SOCKET);
 }
@@ -171,7 +171,7 @@ void CHttpProxyTCP::OnConnect(int error) {
 int CHttpProxyTCP::SendRequest(const QByteArray& text) {
   m_request = text;
   m_sent = 0;
-  enterPending(this);
+  EnterPending(this);
   while (m_sent < m_request.size()) {
     const int n = m_socket->Send(m_request.constData() + m_sent, int(m_request.size()) - m_sent);
     if (n < 0) return IsWouldBlock(NetLastError()) ? 2 : 1;
@@ -191,30 +191,30 @@ int CHttpProxyTCP::SendInState(const QByteArray& text, int sending) {
 }
 
 int CHttpProxyTCP::SendNoAuth() {
-  log(u"CHttpProxyTCP::NoneAuth"_s);
+  Log(u"CHttpProxyTCP::NoneAuth"_s);
   const int result = SendInState(httpproxy::NoAuthRequest(m_targetHost, int(m_targetPort)), NoAuthSending);
-  log(u"CHttpProxyTCP::NoneAuth Send Result = %1"_s.arg(result));
+  Log(u"CHttpProxyTCP::NoneAuth Send Result = %1"_s.arg(result));
   return result;
 }
 
 int CHttpProxyTCP::SendBasic() {
-  log(u"CHttpProxyTCP::BasicAuth"_s);
+  Log(u"CHttpProxyTCP::BasicAuth"_s);
   return SendInState(httpproxy::BasicRequest(m_targetHost, int(m_targetPort), m_proxy.userName, m_proxy.password),
                      BasicSending);
 }
 
 int CHttpProxyTCP::SendNtlmNegotiate() {
-  log(u"CHttpProxyTCP::NtlmAuth"_s);
-  log(u"CHttpProxyTCP::NtlmInit"_s);
+  Log(u"CHttpProxyTCP::NtlmAuth"_s);
+  Log(u"CHttpProxyTCP::NtlmInit"_s);
   // The hashes must be at hand before the proxy is asked for a challenge.
   if (ntlm::NtOwfV2(u"-"_s, {}, {}).isEmpty()) {
-    log(u"CHttpProxyTCP::NtlmAuth NtlmInit Fail"_s);
+    Log(u"CHttpProxyTCP::NtlmAuth NtlmInit Fail"_s);
     return kOtherFailure;
   }
-  log(u"CHttpProxyTCP::NtlmStep1"_s);
+  Log(u"CHttpProxyTCP::NtlmStep1"_s);
   const QByteArray token = httpproxy::Base64Encode(ntlm::NegotiateMessage(), httpproxy::kNoLineBreaks);
   const int result = SendInState(httpproxy::NtlmRequest(m_targetHost, int(m_targetPort), token), NegotiateSending);
-  log(u"CHttpProxyTCP::NtlmAuth Send Result = %1"_s.arg(result));
+  Log(u"CHttpProxyTCP::NtlmAuth Send Result = %1"_s.arg(result));
   return result;
 }
 
@@ -258,7 +258,7 @@ bool CHttpProxyTCP::ReadReplyHeader() {
   m_reply = combined;
   if (end >= 0) return true;
   if (m_reply.size() >= kMaxReply) {
-    log(u"CHttpProxyTCP::OnSocketRecv reply header too long"_s);
+    Log(u"CHttpProxyTCP::OnSocketRecv reply header too long"_s);
     FailWith(kOtherFailure);
   }
   return false;
@@ -270,7 +270,7 @@ void CHttpProxyTCP::OnReply(int error) {
       m_waitState != AuthenticateAwaiting)
     return;
   if (!ReadReplyHeader()) return;
-  leavePending(this);
+  LeavePending(this);
   if (m_waitState == ChallengeAwaiting) {
     EvaluateChallenge();
   } else {
@@ -280,7 +280,7 @@ void CHttpProxyTCP::OnReply(int error) {
 
 void CHttpProxyTCP::EvaluateStatus() {
   const int code = httpproxy::ReplyCode(m_reply);
-  log(u"CHttpProxyTCP::OnSocketRecv nReplyCode = %1, m_nWaitStatus=%2"_s.arg(code).arg(m_waitState));
+  Log(u"CHttpProxyTCP::OnSocketRecv nReplyCode = %1, m_nWaitStatus=%2"_s.arg(code).arg(m_waitState));
   m_reply.clear();
   if (code == 200) {
     m_waitState = Idle;
@@ -298,7 +298,7 @@ void CHttpProxyTCP::EvaluateStatus() {
         ((m_waitState == NoAuthAwaiting && !m_proxy.userName.isEmpty()) ||
          (m_waitState == BasicAwaiting && !m_proxy.userName.isEmpty() && !m_proxy.domain.isEmpty()));
     if (strongerNext) {
-      log(u"CHttpProxyTCP::OnSocketRecv Reconnect m_nWaitStatus = %1"_s.arg(m_waitState));
+      Log(u"CHttpProxyTCP::OnSocketRecv Reconnect m_nWaitStatus = %1"_s.arg(m_waitState));
       (void)ConnectToProxy();
       return;
     }
@@ -319,7 +319,7 @@ void CHttpProxyTCP::EvaluateChallenge() {
     answer = ntlm::AuthenticateMessage(challenge, QString::fromUtf8(m_proxy.userName),
                                        QString::fromUtf8(m_proxy.domain), QString::fromUtf8(m_proxy.password));
   if (answer.isEmpty()) {
-    log(u"CHttpProxyTCP::OnSocketRecv NtlmStep2 Fail"_s);
+    Log(u"CHttpProxyTCP::OnSocketRecv NtlmStep2 Fail"_s);
     FailWith(kOtherFailure);
     return;
   }
@@ -328,7 +328,7 @@ void CHttpProxyTCP::EvaluateChallenge() {
                                                     httpproxy::Base64Encode(answer, httpproxy::kNoLineBreaks));
   m_waitState = AuthenticateSending;
   const int result = SendRequest(request);
-  log(u"CHttpProxyTCP::OnSocketRecv DoSendBuffer nSendResult = %1"_s.arg(result));
+  Log(u"CHttpProxyTCP::OnSocketRecv DoSendBuffer nSendResult = %1"_s.arg(result));
   if (result == 0) m_waitState = AuthenticateAwaiting;
   if (result == 1) FailWith(kSendFailed);
 }

@@ -26,15 +26,15 @@ struct HelperState {
   std::map<DWORD, DWORD> nextHops;  // destination → next hop last seen
 };
 
-HelperState& state() {
+HelperState& State() {
   static HelperState s;
   return s;
 }
 
 // The machine's own IPv4 addresses in interface order: the override when one is set, else
 // every address of an interface that is up and not a loopback.
-QStringList ownAddresses() {
-  if (!state().localAddressOverride.isEmpty()) return state().localAddressOverride;
+QStringList OwnAddresses() {
+  if (!State().localAddressOverride.isEmpty()) return State().localAddressOverride;
   QStringList result;
   for (const DWORD address : port::OwnIpv4Addresses()) result.append(IPToString(address));
   return result;
@@ -42,7 +42,7 @@ QStringList ownAddresses() {
 
 // "scheme://[user[:password]@]host[:port]" or "host:port" as a proxy record; the scheme
 // decides the kind (http or none: HTTP; socks, socks5, socks5h: SOCKS5).
-bool proxyFromText(const QString& text, tagProxyInfo& proxy) {
+bool ProxyFromText(const QString& text, tagProxyInfo& proxy) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return false;
   const QUrl url(trimmed.contains(u"://"_s) ? trimmed : u"http://"_s + trimmed, QUrl::StrictMode);
@@ -68,7 +68,7 @@ bool proxyFromText(const QString& text, tagProxyInfo& proxy) {
   return true;
 }
 
-QString environment(const char* lower, const char* upper) {
+QString Environment(const char* lower, const char* upper) {
   QString value = qEnvironmentVariable(lower);
   if (value.isEmpty()) value = qEnvironmentVariable(upper);
   return value;
@@ -76,7 +76,7 @@ QString environment(const char* lower, const char* upper) {
 
 // Parses /proc/net/route for the best route to `destination`; false when there is none.
 // Addresses in that file are the in-memory form of network-order words, as ours are.
-bool bestNextHop(const QByteArray& table, DWORD destination, DWORD& nextHop) {
+bool BestNextHop(const QByteArray& table, DWORD destination, DWORD& nextHop) {
   int bestBits = -1;
   uint bestMetric = 0;
   const QList<QByteArray> lines = table.split('\n');
@@ -105,11 +105,11 @@ bool bestNextHop(const QByteArray& table, DWORD destination, DWORD& nextHop) {
 }  // namespace
 
 BOOL SetWanIP(DWORD address) {
-  state().wanAddress = address;
+  State().wanAddress = address;
   return TRUE;
 }
 
-DWORD GetWanIP() { return state().wanAddress; }
+DWORD GetWanIP() { return State().wanAddress; }
 
 int InitNetwork() {
   // Nothing to start on this platform: sockets are ready, and sends never raise SIGPIPE
@@ -124,8 +124,8 @@ DWORD FormatNetworkError(int errorCode, QString& message) {
   return DWORD(message.size());
 }
 
-void SetDefaultLocalIP(const QString& address) { state().defaultLocalIP = address; }
-QString GetDefaultLocalIP() { return state().defaultLocalIP; }
+void SetDefaultLocalIP(const QString& address) { State().defaultLocalIP = address; }
+QString GetDefaultLocalIP() { return State().defaultLocalIP; }
 
 QString IPToString(DWORD address) { return port::Ipv4Text(address); }
 
@@ -163,13 +163,13 @@ int ParseURL(const QString& url, DWORD& scheme, QString& host, QString& path, WO
 int IsLocalInLan() {
   const DWORD wan = GetWanIP();
   if (wan == 0) return 1;
-  for (const QString& address : ownAddresses())
+  for (const QString& address : OwnAddresses())
     if (StringToIP(address) == wan) return 0;
   return 1;
 }
 
 QString GetLocalIP(DWORD* ip, int notWan) {
-  const QStringList addresses = ownAddresses();
+  const QStringList addresses = OwnAddresses();
   QString chosen;
   if (addresses.size() == 1) {
     chosen = addresses.first();
@@ -194,7 +194,7 @@ QString GetLocalIP(DWORD* ip, int notWan) {
   return chosen;
 }
 
-void SetLocalAddresses(const QStringList& addresses) { state().localAddressOverride = addresses; }
+void SetLocalAddresses(const QStringList& addresses) { State().localAddressOverride = addresses; }
 
 // The environment's proxy in place of the browser's: http_proxy gives an HTTP proxy (its
 // user name and password from the URL), all_proxy an HTTP or SOCKS5 proxy by its scheme;
@@ -202,10 +202,10 @@ void SetLocalAddresses(const QStringList& addresses) { state().localAddressOverr
 // turns the proxy off; other no_proxy entries name single hosts, which a process-wide setting
 // cannot honour, and are not applied.
 int GetIEProxySetting(tagProxyInfo& proxy) {
-  if (environment("no_proxy", "NO_PROXY").trimmed() == u"*") return 0;
-  for (const QString& text : {environment("http_proxy", "HTTP_PROXY"), environment("all_proxy", "ALL_PROXY")}) {
+  if (Environment("no_proxy", "NO_PROXY").trimmed() == u"*") return 0;
+  for (const QString& text : {Environment("http_proxy", "HTTP_PROXY"), Environment("all_proxy", "ALL_PROXY")}) {
     tagProxyInfo found;
-    if (!proxyFromText(text, found)) continue;
+    if (!ProxyFromText(text, found)) continue;
     proxy.type = found.type;
     proxy.host = found.host;
     proxy.port = found.port;
@@ -224,14 +224,14 @@ int IsRouteChanged(DWORD destination) {
   QFile file(u"/proc/net/route"_s);
   if (!file.open(QIODevice::ReadOnly)) return 0;  // no route query available
   DWORD nextHop = 0;
-  if (!bestNextHop(file.readAll(), destination, nextHop)) return 1;
-  DWORD& seen = state().nextHops[destination];
+  if (!BestNextHop(file.readAll(), destination, nextHop)) return 1;
+  DWORD& seen = State().nextHops[destination];
   if (seen == nextHop) return 0;
   const DWORD before = seen;
   seen = nextHop;
   return before != 0 ? 1 : 0;
 }
 
-void SetProxyEnabled(bool enabled) { state().proxyEnabled = enabled; }
+void SetProxyEnabled(bool enabled) { State().proxyEnabled = enabled; }
 
 }  // namespace UtilNetWorkHelper

@@ -7,7 +7,7 @@ namespace netsock {
 
 namespace {
 
-BYTE proxyTypeOf(IBaseData* settings) {
+BYTE ProxyTypeOf(IBaseData* settings) {
   BYTE type = 0;
   if (!settings || FAILED(settings->GetByte(u"cProxy_Type", &type))) return 0;
   return type;
@@ -33,7 +33,7 @@ HRESULT CNetworkEnv::SetWanAddress(DWORD ip, WORD port) {
 }
 
 HRESULT CNetworkEnv::SetProxySettings(IBaseData* settings) {
-  const bool proxySet = proxyTypeOf(settings) != 0;
+  const bool proxySet = ProxyTypeOf(settings) != 0;
   UtilNetWorkHelper::SetProxyEnabled(proxySet);
   m_proxySettings = proxySet ? ComPtr<IBaseData>(settings) : nullptr;
   return S_OK;
@@ -72,7 +72,7 @@ HRESULT CNetworkEnv::GetNetworkType(BYTE* proxyType, BOOL* natDirect, BOOL* publ
   BOOL nat = 1;
   const BOOL open = UtilNetWorkHelper::IsLocalInLan() ? 0 : 1;
   if (m_proxySettings) {
-    type = proxyTypeOf(m_proxySettings.get());
+    type = ProxyTypeOf(m_proxySettings.get());
     nat = 0;
   }
   if (open) nat = 0;

@@ -31,7 +31,7 @@ constexpr quint64 kEpochDifference = 11644473600ull;
 
 // MD4 lives in OpenSSL's legacy provider; it is loaded into a library context of our own so
 // that the process's default context stays as it is.
-EVP_MD* md4() {
+EVP_MD* Md4() {
   static std::once_flag once;
   static EVP_MD* digest = nullptr;
   std::call_once(once, [] {
@@ -43,7 +43,7 @@ EVP_MD* md4() {
   return digest;
 }
 
-QByteArray utf16le(const QString& text) {
+QByteArray Utf16le(const QString& text) {
   QByteArray out;
   out.reserve(text.size() * 2);
   for (const QChar c : text) {
@@ -53,22 +53,22 @@ QByteArray utf16le(const QString& text) {
   return out;
 }
 
-void putWord(QByteArray& out, int at, WORD value) { qToLittleEndian<quint16>(value, out.data() + at); }
-void putDword(QByteArray& out, int at, DWORD value) { qToLittleEndian<quint32>(value, out.data() + at); }
+void PutWord(QByteArray& out, int at, WORD value) { qToLittleEndian<quint16>(value, out.data() + at); }
+void PutDword(QByteArray& out, int at, DWORD value) { qToLittleEndian<quint32>(value, out.data() + at); }
 
-WORD readWord(const QByteArray& in, int at) { return qFromLittleEndian<quint16>(in.constData() + at); }
-DWORD readDword(const QByteArray& in, int at) { return qFromLittleEndian<quint32>(in.constData() + at); }
+WORD ReadWord(const QByteArray& in, int at) { return qFromLittleEndian<quint16>(in.constData() + at); }
+DWORD ReadDword(const QByteArray& in, int at) { return qFromLittleEndian<quint32>(in.constData() + at); }
 
 // Appends `data` to the message and writes its length, length and offset at `field`.
-void appendField(QByteArray& message, int field, const QByteArray& data) {
-  putWord(message, field, WORD(data.size()));
-  putWord(message, field + 2, WORD(data.size()));
-  putDword(message, field + 4, DWORD(message.size()));
+void AppendField(QByteArray& message, int field, const QByteArray& data) {
+  PutWord(message, field, WORD(data.size()));
+  PutWord(message, field + 2, WORD(data.size()));
+  PutDword(message, field + 4, DWORD(message.size()));
   message.append(data);
 }
 
-QByteArray md4Of(const QByteArray& data) {
-  EVP_MD* digest = md4();
+QByteArray Md4Of(const QByteArray& data) {
+  EVP_MD* digest = Md4();
   if (!digest) return {};
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned size = 0;
@@ -89,29 +89,29 @@ QByteArray HmacMd5(const QByteArray& key, const QByteArray& data) {
 }
 
 QByteArray NtOwfV2(const QString& userName, const QString& domain, const QString& password) {
-  return HmacMd5(md4Of(utf16le(password)), utf16le(userName.toUpper() + domain));
+  return HmacMd5(Md4Of(Utf16le(password)), Utf16le(userName.toUpper() + domain));
 }
 
 QByteArray NegotiateMessage() {
   QByteArray message(32, '\0');
   std::memcpy(message.data(), kSignature, 8);
-  putDword(message, 8, 1);
-  putDword(message, 12, kOurFlags);
+  PutDword(message, 8, 1);
+  PutDword(message, 12, kOurFlags);
   // Empty domain and workstation fields point at the end of the message.
-  putDword(message, 20, 32);
-  putDword(message, 28, 32);
+  PutDword(message, 20, 32);
+  PutDword(message, 28, 32);
   return message;
 }
 
 bool ParseChallenge(const QByteArray& message, Challenge& challenge) {
-  if (message.size() < 32 || std::memcmp(message.constData(), kSignature, 8) != 0 || readDword(message, 8) != 2)
+  if (message.size() < 32 || std::memcmp(message.constData(), kSignature, 8) != 0 || ReadDword(message, 8) != 2)
     return false;
-  challenge.flags = readDword(message, 20);
+  challenge.flags = ReadDword(message, 20);
   challenge.serverChallenge = message.mid(24, 8);
   challenge.targetInfo.clear();
   if (message.size() >= 48) {
-    const qint64 length = readWord(message, 40);
-    const qint64 offset = readDword(message, 44);
+    const qint64 length = ReadWord(message, 40);
+    const qint64 offset = ReadDword(message, 44);
     if (offset + length > message.size()) return false;
     if (length > 0 && offset < 48) return false;
     challenge.targetInfo = message.mid(qsizetype(offset), qsizetype(length));
@@ -138,16 +138,16 @@ QByteArray AuthenticateMessage(const Challenge& challenge, const QString& userNa
 
   QByteArray message(kAuthenticateHeader, '\0');
   std::memcpy(message.data(), kSignature, 8);
-  putDword(message, 8, 3);
-  appendField(message, 12, lmProof + clientChallenge);
-  appendField(message, 20, proof + blob);
-  appendField(message, 28, utf16le(domain));
-  appendField(message, 36, utf16le(userName));
-  appendField(message, 44, {});
-  appendField(message, 52, {});
+  PutDword(message, 8, 3);
+  AppendField(message, 12, lmProof + clientChallenge);
+  AppendField(message, 20, proof + blob);
+  AppendField(message, 28, Utf16le(domain));
+  AppendField(message, 36, Utf16le(userName));
+  AppendField(message, 44, {});
+  AppendField(message, 52, {});
   const DWORD flags =
       (challenge.flags & kOurFlags) | kNegotiateUnicode | kNegotiateNtlm | (challenge.flags & kNegotiateTargetInfo);
-  putDword(message, 60, flags);
+  PutDword(message, 60, flags);
   return message;
 }
 

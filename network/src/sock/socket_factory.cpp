@@ -14,7 +14,7 @@ namespace Network {
 
 namespace {
 
-QByteArray utf8Field(IBaseData* settings, LPCWSTR name) {
+QByteArray Utf8Field(IBaseData* settings, LPCWSTR name) {
   BStr text;
   if (FAILED(settings->GetStr(name, text.Put()))) return {};
   return text.ToQString().toUtf8();
@@ -22,7 +22,7 @@ QByteArray utf8Field(IBaseData* settings, LPCWSTR name) {
 
 // The proxy kind of the user's settings (0 without a network environment or settings) and,
 // for a proxy, the record built from the settings.
-int configuredProxy(tagProxyInfo& proxy) {
+int ConfiguredProxy(tagProxyInfo& proxy) {
   ComPtr<IIMPlatformCore> core;
   if (!PlatformCore::GetCore(core.Put()) || !core) return PROXY_TYPE_NONE;
   ComPtr<INetworkEnv> env;
@@ -35,16 +35,16 @@ int configuredProxy(tagProxyInfo& proxy) {
   if (SUCCEEDED(env->GetProxySettings(settings.Put())) && settings) {
     WORD port = 0;
     if (SUCCEEDED(settings->GetWord(u"wProxy_Port", &port))) proxy.port = port;
-    proxy.host = utf8Field(settings.get(), u"strProxy_Addr");
-    proxy.userName = utf8Field(settings.get(), u"strProxy_UserName");
-    proxy.password = utf8Field(settings.get(), u"strProxy_Password");
-    proxy.domain = utf8Field(settings.get(), u"strProxy_Domain");
+    proxy.host = Utf8Field(settings.get(), u"strProxy_Addr");
+    proxy.userName = Utf8Field(settings.get(), u"strProxy_UserName");
+    proxy.password = Utf8Field(settings.get(), u"strProxy_Password");
+    proxy.domain = Utf8Field(settings.get(), u"strProxy_Domain");
   }
   return type;
 }
 
 template <typename T>
-int handOut(T* object, T** out) {
+int HandOut(T* object, T** out) {
   if (!object) return 0;
   object->AddRef();
   *out = object;
@@ -57,20 +57,20 @@ int CreateConnectTCP(int forceDirect, VConnectTCP** connect) {
   if (!connect) return 0;
   *connect = nullptr;
   tagProxyInfo proxy;
-  const int kind = forceDirect ? PROXY_TYPE_NONE : configuredProxy(proxy);
+  const int kind = forceDirect ? PROXY_TYPE_NONE : ConfiguredProxy(proxy);
   VConnectTCP* object = netsock::MakeConnectTCP(kind, netsock::ProgramSockets());
   if (object && kind != PROXY_TYPE_NONE) object->SetProxy(proxy);
-  return handOut(object, connect);
+  return HandOut(object, connect);
 }
 
 int CreateListenTCP(int forceDirect, VListenTCP** listen) {
   if (!listen) return 0;
   *listen = nullptr;
   tagProxyInfo proxy;
-  const int kind = forceDirect ? PROXY_TYPE_NONE : configuredProxy(proxy);
+  const int kind = forceDirect ? PROXY_TYPE_NONE : ConfiguredProxy(proxy);
   VListenTCP* object = netsock::MakeListenTCP(kind, netsock::ProgramSockets());
   if (object && kind != PROXY_TYPE_NONE) object->SetProxy(proxy);
-  return handOut(object, listen);
+  return HandOut(object, listen);
 }
 
 int CreateUDP(int forceDirect, VUDPObject** udp) {
@@ -80,25 +80,25 @@ int CreateUDP(int forceDirect, VUDPObject** udp) {
   }
   *udp = nullptr;
   tagProxyInfo proxy;
-  const int kind = forceDirect ? PROXY_TYPE_NONE : configuredProxy(proxy);
+  const int kind = forceDirect ? PROXY_TYPE_NONE : ConfiguredProxy(proxy);
   if (kind != PROXY_TYPE_NONE && kind != PROXY_TYPE_SOCKS5 && kind != PROXY_TYPE_HTTP)
     netsock::NetLog(u"DORASSERT", 2, u"UnHandled"_s);
   VUDPObject* object = netsock::MakeUDP(kind, netsock::ProgramSockets());
   if (object && kind != PROXY_TYPE_NONE) object->SetProxy(proxy);
-  return handOut(object, udp);
+  return HandOut(object, udp);
 }
 
 int CreateConnectTCPForProxyValidate(int proxyType, VConnectTCP** connect) {
   if (!connect) return 0;
   *connect = nullptr;
-  return handOut(netsock::MakeConnectTCP(proxyType, netsock::ProgramSockets()), connect);
+  return HandOut(netsock::MakeConnectTCP(proxyType, netsock::ProgramSockets()), connect);
 }
 
 int CreateUDPForProxyValidate(int proxyType, VUDPObject** udp) {
   if (!udp) return 0;
   *udp = nullptr;
   // The HTTP kind tests UDP without a proxy: the tunnel carries no datagrams.
-  return handOut(
+  return HandOut(
       netsock::MakeUDP(proxyType == PROXY_TYPE_HTTP ? PROXY_TYPE_NONE : proxyType, netsock::ProgramSockets()), udp);
 }
 

@@ -10,25 +10,25 @@ namespace netsock::socks5 {
 
 namespace {
 
-void appendAddress(QByteArray& out, DWORD address) {
+void AppendAddress(QByteArray& out, DWORD address) {
   // The DWORD is in network order: its bytes in memory are the address's bytes in order.
   out.append(reinterpret_cast<const char*>(&address), 4);
 }
 
-void appendPort(QByteArray& out, WORD port) {
+void AppendPort(QByteArray& out, WORD port) {
   out.append(char(port >> 8));
   out.append(char(port & 0xFF));
 }
 
-DWORD readAddress(const BYTE* at) {
+DWORD ReadAddress(const BYTE* at) {
   DWORD address = 0;
   std::memcpy(&address, at, 4);
   return address;
 }
 
-WORD readPort(const BYTE* at) { return WORD((at[0] << 8) | at[1]); }
+WORD ReadPort(const BYTE* at) { return WORD((at[0] << 8) | at[1]); }
 
-bool appendDomain(QByteArray& out, const QByteArray& name) {
+bool AppendDomain(QByteArray& out, const QByteArray& name) {
   if (name.size() > 255) return false;
   out.append(char(kAtypDomain));
   out.append(char(name.size()));
@@ -72,15 +72,15 @@ QByteArray Request(BYTE command, const QByteArray& host, DWORD address, WORD por
     DWORD dotted = 0;
     if (IsDottedAddress(QString::fromUtf8(host), dotted)) {
       out.append(char(kAtypIPv4));
-      appendAddress(out, dotted);
-    } else if (!appendDomain(out, host)) {
+      AppendAddress(out, dotted);
+    } else if (!AppendDomain(out, host)) {
       return {};
     }
-    appendPort(out, port);
+    AppendPort(out, port);
   } else {
     out.append(char(kAtypIPv4));
-    appendAddress(out, address);
-    appendPort(out, command == kCmdBind ? WORD(0) : port);
+    AppendAddress(out, address);
+    AppendPort(out, command == kCmdBind ? WORD(0) : port);
   }
   return out;
 }
@@ -91,8 +91,8 @@ QString ParseReply(const BYTE* data, int length, BoundAddress& bound) {
   if (data[1] != 0x00) return u"ExtractRequestReply fail! REP!=0x00"_s;
   if (data[2] != 0x00) return u"ExtractRequestReply fail! RSV!=0x00"_s;
   if (data[3] != kAtypIPv4) return u"ExtractRequestReply fail! ATYP!=0x00"_s;
-  bound.address = UtilNetWorkHelper::IPToString(readAddress(data + 4));
-  bound.port = readPort(data + 8);
+  bound.address = UtilNetWorkHelper::IPToString(ReadAddress(data + 4));
+  bound.port = ReadPort(data + 8);
   return {};
 }
 
@@ -101,19 +101,19 @@ QByteArray UdpHeader(const QString& host, WORD port) {
   DWORD dotted = 0;
   if (IsDottedAddress(host, dotted)) {
     out.append(char(kAtypIPv4));
-    appendAddress(out, dotted);
-  } else if (!appendDomain(out, host.toUtf8())) {
+    AppendAddress(out, dotted);
+  } else if (!AppendDomain(out, host.toUtf8())) {
     return {};
   }
-  appendPort(out, port);
+  AppendPort(out, port);
   return out;
 }
 
 bool ParseUdpDatagram(const BYTE* data, int length, BoundAddress& source, int& payload) {
   if (!data || length <= kUdpHeaderLength) return false;
   if (data[0] != 0 || data[1] != 0 || data[2] != 0 || data[3] != kAtypIPv4) return false;
-  source.address = UtilNetWorkHelper::IPToString(readAddress(data + 4));
-  source.port = readPort(data + 8);
+  source.address = UtilNetWorkHelper::IPToString(ReadAddress(data + 4));
+  source.port = ReadPort(data + 8);
   payload = kUdpHeaderLength;
   return true;
 }

@@ -11,7 +11,7 @@ namespace netsock {
 namespace {
 
 // Moves the negotiated connection into a fresh socket; null when that fails.
-std::unique_ptr<CIMAsyncSocket> takeConnection(CSock5ProxySocket& negotiation, CIMSocketRegistry& registry) {
+std::unique_ptr<CIMAsyncSocket> TakeConnection(CSock5ProxySocket& negotiation, CIMSocketRegistry& registry) {
   port::Socket connection = negotiation.Detach();
   if (!connection.IsOpen()) return nullptr;
   auto socket = std::make_unique<CIMAsyncSocket>(registry);
@@ -20,7 +20,7 @@ std::unique_ptr<CIMAsyncSocket> takeConnection(CSock5ProxySocket& negotiation, C
 }
 
 // A new stream socket for the proxy negotiation; null when none could be made.
-std::unique_ptr<CSock5ProxySocket> newNegotiation(CIMSocketRegistry& registry) {
+std::unique_ptr<CSock5ProxySocket> NewNegotiation(CIMSocketRegistry& registry) {
   auto negotiation = std::make_unique<CSock5ProxySocket>(registry);
   if (!negotiation->Create(0, port::SocketKind::kStream, FD_ALL_EVENTS)) return nullptr;
   return negotiation;
@@ -37,7 +37,7 @@ void ApplySock5Proxy(const tagProxyInfo& proxy, tagSock5Target& target, bool alw
 
 BOOL CNetSock5ConnectTCP::Connect(const tagConnectParam& param) {
   m_negotiation.reset();
-  m_negotiation = newNegotiation(m_registry);
+  m_negotiation = NewNegotiation(m_registry);
   if (!m_negotiation) return FALSE;
   m_param = param;
   m_target.targetHost = param.host.toUtf8();
@@ -57,7 +57,7 @@ void CNetSock5ConnectTCP::OnResult(int result) {
     Notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
     return;
   }
-  std::unique_ptr<CIMAsyncSocket> socket = takeConnection(*m_negotiation, m_registry);
+  std::unique_ptr<CIMAsyncSocket> socket = TakeConnection(*m_negotiation, m_registry);
   m_negotiation.reset();
   if (!socket) {
     Notify(u"Error: CNetSock5ConnectTCP::Connect()", nullptr);
@@ -81,7 +81,7 @@ void CIMSock5ListenTCP::SetProxy(const tagProxyInfo& proxy) {
 
 BOOL CIMSock5ListenTCP::Open(const tagListenParam& param) {
   m_negotiation.reset();
-  m_negotiation = newNegotiation(m_registry);
+  m_negotiation = NewNegotiation(m_registry);
   if (!m_negotiation) return FALSE;
   m_param = param;
   m_negotiation->SetTarget(m_target);
@@ -112,7 +112,7 @@ void CIMSock5ListenTCP::OnAccepted(int result) {
   if (result == 0) {
     m_sinks.Notify([&](VListenTCPSink* sink) { sink->OnAccept(u"Error: CIMSock5ListenTCP OnSock5Accept()", nullptr); });
   } else if (m_negotiation) {
-    std::unique_ptr<CIMAsyncSocket> socket = takeConnection(*m_negotiation, m_registry);
+    std::unique_ptr<CIMAsyncSocket> socket = TakeConnection(*m_negotiation, m_registry);
     m_negotiation.reset();
     if (socket) {
       DeliverStream(std::move(socket), m_param, [this](VTCPSocket* stream) {

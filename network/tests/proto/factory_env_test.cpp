@@ -28,11 +28,11 @@ class CoreWithNetworkEnv : public ::testing::Test {
         u"<config><components path=\"%1\">"
         u"<component clsname=\"NetworkEnv\" clsid=\"%2\" dllname=\"libNetWork.so\" exit-order=\"0\"/>"
         u"</components><services><service id=\"%3\" clsname=\"NetworkEnv\"/></services></config>"_s.arg(
-            QFileInfo(port::programFolder()).fileName(), CLSID_CNetworkEnv.ToString(),
+            QFileInfo(port::ProgramFolder()).fileName(), CLSID_CNetworkEnv.ToString(),
             uuidof<INetworkEnv>().ToString());
     write(u"net.xml"_s, config.toUtf8());
     write(u"ZV.xml"_s, "<tpc><core-configs><core-config file=\"net.xml\"/></core-configs></tpc>");
-    m_common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
+    m_common = port::Module::Load(port::ProgramFolder() + u"/libCommon.so"_s);
     ASSERT_TRUE(m_common);
     ASSERT_TRUE(SUCCEEDED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.PutVoid())));
     ASSERT_TRUE(PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()));

@@ -14,12 +14,12 @@ constexpr DWORD kLanPacketSize = 10000;
 constexpr DWORD kMediumPacketSize = 8000;
 constexpr DWORD kWanPacketSize = 1000;
 
-bool isAgreeableSize(DWORD size) {
+bool IsAgreeableSize(DWORD size) {
   return size == kLanPacketSize || size == kMediumPacketSize || size == kWanPacketSize;
 }
 
 // The size at the start of a command's data; false when it holds fewer than 4 bytes.
-bool sizeOf(const StreamCommandPacket& command, DWORD& size) {
+bool SizeOf(const StreamCommandPacket& command, DWORD& size) {
   CByteStream stream;
   return command.hasData && stream.SetData(command.data.constData(), DWORD(command.data.size()), true) &&
          stream.ReadU32(&size, true);
@@ -54,8 +54,8 @@ bool CStreamSizeAgreement::OnStreamCommand(const StreamCommandPacket& command) {
   const bool sender = m_end == StreamEnd::kSender;
   const bool known = sender ? command.command == kStreamSizeProbeAnswer
                             : command.command == kStreamSizeProbe || command.command == kStreamPacketSize;
-  if (!known || !sizeOf(command, size)) return false;
-  if (!isAgreeableSize(size)) {
+  if (!known || !SizeOf(command, size)) return false;
+  if (!IsAgreeableSize(size)) {
     if (command.command == kStreamSizeProbe)
       ModuleLog::Write(u"-", 0, u"--", 2, kStreamLogTag,
                        u"Warnning ProcessCmdSizeConfirm dwSize[%d] not in [%d][%d][%d]", size, kLanPacketSize,

@@ -18,14 +18,14 @@ constexpr BYTE kReceiverPayloadSub = 41;
 constexpr BYTE kSenderCommandSub = 38;
 constexpr BYTE kReceiverCommandSub = 39;
 
-BYTE headerByte(BYTE version, bool extension) { return BYTE((version << 4) | (extension ? kExtensionBit : 0)); }
+BYTE HeaderByte(BYTE version, bool extension) { return BYTE((version << 4) | (extension ? kExtensionBit : 0)); }
 
-QByteArray written(const CByteStream& stream) {
+QByteArray Written(const CByteStream& stream) {
   return QByteArray(reinterpret_cast<const char*>(stream.WrittenData()), qsizetype(stream.WrittenLength()));
 }
 
 // A length-prefixed block of the reader's bytes; false when fewer remain.
-bool readBlock(CByteStream& stream, DWORD length, QByteArray& out) {
+bool ReadBlock(CByteStream& stream, DWORD length, QByteArray& out) {
   if (length > stream.Remaining()) return false;
   QByteArray block(qsizetype(length), Qt::Uninitialized);
   if (length > 0 && !stream.ReadBytes(block.data(), int(length))) return false;
@@ -43,14 +43,14 @@ StreamCommandKind ClassifyStreamCommand(WORD command) {
 
 QByteArray EncodeStreamPayload(const StreamFrameInfo& info, const BYTE* part, DWORD length) {
   CByteStream stream;
-  (void)stream.WriteU8(headerByte(kStreamPacketVersion, false));
+  (void)stream.WriteU8(HeaderByte(kStreamPacketVersion, false));
   (void)stream.WriteU8(info.cPayloadType);
   (void)stream.WriteU16(info.wPacketCount, true);
   (void)stream.WriteU16(info.wPacketSeqNum, true);
   (void)stream.WriteU32(info.dwBlockSeqNum, true);
   (void)stream.WriteU32(length, true);
   (void)stream.WriteBytes(part, length);
-  return written(stream);
+  return Written(stream);
 }
 
 bool DecodeStreamPayload(const BYTE* bytes, DWORD length, StreamPayloadPacket& packet) {
@@ -61,7 +61,7 @@ bool DecodeStreamPayload(const BYTE* bytes, DWORD length, StreamPayloadPacket& p
   if (!bytes || !stream.SetData(bytes, length, true) || !stream.ReadU8(&header) ||
       !stream.ReadU8(&read.info.cPayloadType) || !stream.ReadU16(&read.info.wPacketCount, true) ||
       !stream.ReadU16(&read.info.wPacketSeqNum, true) || !stream.ReadU32(&read.info.dwBlockSeqNum, true) ||
-      !stream.ReadU32(&payloadLength, true) || !readBlock(stream, payloadLength, read.payload))
+      !stream.ReadU32(&payloadLength, true) || !ReadBlock(stream, payloadLength, read.payload))
     return false;
   packet = std::move(read);
   return true;
@@ -70,13 +70,13 @@ bool DecodeStreamPayload(const BYTE* bytes, DWORD length, StreamPayloadPacket& p
 bool EncodeStreamCommand(const StreamCommandPacket& command, QByteArray& packet) {
   if (command.data.size() > std::numeric_limits<WORD>::max()) return false;
   CByteStream stream;
-  (void)stream.WriteU8(headerByte(command.version, command.hasData));
+  (void)stream.WriteU8(HeaderByte(command.version, command.hasData));
   (void)stream.WriteU16(command.command, true);
   if (command.hasData) {
     (void)stream.WriteU16(WORD(command.data.size()), true);
     (void)stream.WriteBytes(command.data.constData(), DWORD(command.data.size()));
   }
-  packet = written(stream);
+  packet = Written(stream);
   return true;
 }
 
@@ -90,7 +90,7 @@ bool DecodeStreamCommand(const BYTE* bytes, DWORD length, StreamCommandPacket& p
   read.hasData = (header & kExtensionBit) != 0;
   if (read.hasData) {
     WORD dataLength = 0;
-    if (!stream.ReadU16(&dataLength, true) || !readBlock(stream, dataLength, read.data)) return false;
+    if (!stream.ReadU16(&dataLength, true) || !ReadBlock(stream, dataLength, read.data)) return false;
   }
   packet = std::move(read);
   return true;

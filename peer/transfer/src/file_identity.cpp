@@ -16,7 +16,7 @@ QByteArray FileIdentity::ToBytes() const {
 namespace {
 
 // One whole block unless the file ends first: the count, or -1 when a read failed.
-qint64 readBlock(const FileBlockReader& read, BYTE* block) {
+qint64 ReadBlock(const FileBlockReader& read, BYTE* block) {
   qint64 filled = 0;
   while (filled < kIdentityBlockSize) {
     const qint64 got = read(block + filled, kIdentityBlockSize - filled);
@@ -34,7 +34,7 @@ bool DigestFileContent(const FileBlockReader& read, Md5Bytes& digest) {
   BYTE block[kIdentityBlockSize];
   qint64 total = 0;
   while (total <= kIdentityContentLimit) {
-    const qint64 got = readBlock(read, block);
+    const qint64 got = ReadBlock(read, block);
     if (got < 0) return false;
     if (got == 0) break;
     md5.Add(block, std::size_t(got));

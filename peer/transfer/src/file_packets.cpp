@@ -15,27 +15,27 @@ constexpr BYTE kShakeFlag = 1;
 constexpr qsizetype kOfferNameUnits = 256;
 constexpr DWORD kReDataReserved = 4;
 
-QByteArray written(const CByteStream& stream) {
+QByteArray Written(const CByteStream& stream) {
   return QByteArray(reinterpret_cast<const char*>(stream.WrittenData()), qsizetype(stream.WrittenLength()));
 }
 
 // Starts a packet with its type and cookie.
-void writeHead(CByteStream& stream, FilePacketType type, DWORD cookie) {
+void WriteHead(CByteStream& stream, FilePacketType type, DWORD cookie) {
   (void)stream.WriteU8(type);
   (void)stream.WriteU32(cookie, true);
 }
 
 // Positions a reader after the head of a packet of `type` that holds at least `minimum` bytes.
-bool readAfterHead(CByteStream& stream, const BYTE* payload, DWORD length, FilePacketType type, DWORD minimum) {
+bool ReadAfterHead(CByteStream& stream, const BYTE* payload, DWORD length, FilePacketType type, DWORD minimum) {
   if (!payload || length < minimum || length < kFilePacketHeadSize || payload[0] != type) return false;
   return stream.SetData(payload + kFilePacketHeadSize, length - kFilePacketHeadSize, true);
 }
 
-QByteArray sizeConfirm(FilePacketType type, DWORD cookie, DWORD chunkSize, bool padded) {
+QByteArray SizeConfirm(FilePacketType type, DWORD cookie, DWORD chunkSize, bool padded) {
   CByteStream stream;
-  writeHead(stream, type, cookie);
+  WriteHead(stream, type, cookie);
   (void)stream.WriteU32(chunkSize, true);
-  QByteArray packet = written(stream);
+  QByteArray packet = Written(stream);
   if (padded) packet.append(qsizetype(chunkSize), '\0');
   return packet;
 }
@@ -77,20 +77,20 @@ bool DecodeFilePacketHead(const BYTE* payload, DWORD length, FilePacketHead& hea
 
 bool EncodeSizeConfirm(DWORD cookie, DWORD chunkSize, bool probe, QByteArray& packet) {
   if (!IsValidChunkSize(chunkSize)) return false;
-  packet = sizeConfirm(PT_SIZE_CONFIRM, cookie, chunkSize, probe);
+  packet = SizeConfirm(PT_SIZE_CONFIRM, cookie, chunkSize, probe);
   return true;
 }
 
 bool EncodeSizeConfirmReply(DWORD cookie, DWORD chunkSize, QByteArray& packet) {
   if (!IsValidChunkSize(chunkSize)) return false;
-  packet = sizeConfirm(PT_RE_SIZE_CONFIRM, cookie, chunkSize, true);
+  packet = SizeConfirm(PT_RE_SIZE_CONFIRM, cookie, chunkSize, true);
   return true;
 }
 
 bool DecodeSizeConfirm(const BYTE* payload, DWORD length, DWORD& chunkSize) {
   if (!payload || length == 0 || (payload[0] != PT_SIZE_CONFIRM && payload[0] != PT_RE_SIZE_CONFIRM)) return false;
   CByteStream stream;
-  return readAfterHead(stream, payload, length, FilePacketType(payload[0]), kSizeConfirmHeadSize) &&
+  return ReadAfterHead(stream, payload, length, FilePacketType(payload[0]), kSizeConfirmHeadSize) &&
          stream.ReadU32(&chunkSize, true);
 }
 
@@ -99,7 +99,7 @@ bool EncodeOffer(DWORD cookie, const FileOffer& offer, QByteArray& packet) {
       offer.chunkCount != offer.fileSize / offer.chunkSize)
     return false;
   CByteStream stream;
-  writeHead(stream, PT_SHAKE, cookie);
+  WriteHead(stream, PT_SHAKE, cookie);
   (void)stream.WriteU8(kShakeFlag);
   (void)stream.WriteU32(offer.fileSize, true);
   (void)stream.WriteU32(offer.chunkCount, true);
@@ -108,7 +108,7 @@ bool EncodeOffer(DWORD cookie, const FileOffer& offer, QByteArray& packet) {
     (void)stream.WriteU16(i < offer.fileName.size() ? offer.fileName[i].unicode() : WORD(0));
   (void)stream.WriteBytes(offer.identity.content.data(), DWORD(offer.identity.content.size()));
   (void)stream.WriteBytes(offer.identity.name.data(), DWORD(offer.identity.name.size()));
-  packet = written(stream);
+  packet = Written(stream);
   return true;
 }
 
@@ -116,7 +116,7 @@ bool DecodeOffer(const BYTE* payload, DWORD length, FileOffer& offer) {
   CByteStream stream;
   BYTE flag = 0;
   FileOffer read;
-  if (!readAfterHead(stream, payload, length, PT_SHAKE, kShakePacketSize) || !stream.ReadU8(&flag) ||
+  if (!ReadAfterHead(stream, payload, length, PT_SHAKE, kShakePacketSize) || !stream.ReadU8(&flag) ||
       !stream.ReadU32(&read.fileSize, true) || !stream.ReadU32(&read.chunkCount, true) ||
       !stream.ReadU32(&read.chunkSize, true))
     return false;
@@ -140,18 +140,18 @@ bool DecodeOffer(const BYTE* payload, DWORD length, FileOffer& offer) {
 
 QByteArray EncodeOfferReply(DWORD cookie, const FileOfferReply& reply) {
   CByteStream stream;
-  writeHead(stream, PT_RE_SHAKE, cookie);
+  WriteHead(stream, PT_RE_SHAKE, cookie);
   (void)stream.WriteU8(kShakeFlag);
   (void)stream.WriteU32(reply.chunkSize, true);
   (void)stream.WriteU32(reply.startIndex, true);
-  return written(stream);
+  return Written(stream);
 }
 
 bool DecodeOfferReply(const BYTE* payload, DWORD length, FileOfferReply& reply) {
   CByteStream stream;
   BYTE flag = 0;
   FileOfferReply read;
-  if (!readAfterHead(stream, payload, length, PT_RE_SHAKE, kReShakePacketSize) || !stream.ReadU8(&flag) ||
+  if (!ReadAfterHead(stream, payload, length, PT_RE_SHAKE, kReShakePacketSize) || !stream.ReadU8(&flag) ||
       !stream.ReadU32(&read.chunkSize, true) || !stream.ReadU32(&read.startIndex, true))
     return false;
   reply = read;
@@ -160,16 +160,16 @@ bool DecodeOfferReply(const BYTE* payload, DWORD length, FileOfferReply& reply) 
 
 QByteArray EncodeChunk(DWORD cookie, DWORD index, const BYTE* bytes, DWORD length) {
   CByteStream stream;
-  writeHead(stream, PT_DATA, cookie);
+  WriteHead(stream, PT_DATA, cookie);
   (void)stream.WriteU32(index, true);
   (void)stream.WriteBytes(bytes, length);
-  return written(stream);
+  return Written(stream);
 }
 
 bool DecodeChunk(const BYTE* payload, DWORD length, FileChunk& chunk) {
   CByteStream stream;
   DWORD index = 0;
-  if (!readAfterHead(stream, payload, length, PT_DATA, kDataPacketHeadSize) || !stream.ReadU32(&index, true))
+  if (!ReadAfterHead(stream, payload, length, PT_DATA, kDataPacketHeadSize) || !stream.ReadU32(&index, true))
     return false;
   chunk = {index, payload + kDataPacketHeadSize, length - kDataPacketHeadSize};
   return true;
@@ -177,19 +177,19 @@ bool DecodeChunk(const BYTE* payload, DWORD length, FileChunk& chunk) {
 
 QByteArray EncodeChunkAck(DWORD cookie, const FileChunkAck& ack) {
   CByteStream stream;
-  writeHead(stream, PT_RE_DATA, cookie);
+  WriteHead(stream, PT_RE_DATA, cookie);
   (void)stream.WriteU32(ack.chunkSize, true);
   (void)stream.WriteU32(ack.index, true);
   (void)stream.WriteU32(ack.runEnd, true);
   (void)stream.WriteU32(0, true);  // reserved
-  return written(stream);
+  return Written(stream);
 }
 
 bool DecodeChunkAck(const BYTE* payload, DWORD length, FileChunkAck& ack) {
   CByteStream stream;
   FileChunkAck read;
   // The reserved bytes are not required.
-  if (!readAfterHead(stream, payload, length, PT_RE_DATA, kReDataPacketSize - kReDataReserved) ||
+  if (!ReadAfterHead(stream, payload, length, PT_RE_DATA, kReDataPacketSize - kReDataReserved) ||
       !stream.ReadU32(&read.chunkSize, true) || !stream.ReadU32(&read.index, true) ||
       !stream.ReadU32(&read.runEnd, true))
     return false;
@@ -199,18 +199,18 @@ bool DecodeChunkAck(const BYTE* payload, DWORD length, FileChunkAck& ack) {
 
 QByteArray EncodeTail(DWORD cookie, DWORD index, const BYTE* bytes, DWORD length) {
   CByteStream stream;
-  writeHead(stream, PT_OVER, cookie);
+  WriteHead(stream, PT_OVER, cookie);
   (void)stream.WriteU32(length, true);
   (void)stream.WriteU32(index, true);
   (void)stream.WriteBytes(bytes, length);
-  return written(stream);
+  return Written(stream);
 }
 
 bool DecodeTail(const BYTE* payload, DWORD length, FileTail& tail) {
   CByteStream stream;
   DWORD tailLength = 0;
   DWORD index = 0;
-  if (!readAfterHead(stream, payload, length, PT_OVER, kOverPacketHeadSize) || !stream.ReadU32(&tailLength, true) ||
+  if (!ReadAfterHead(stream, payload, length, PT_OVER, kOverPacketHeadSize) || !stream.ReadU32(&tailLength, true) ||
       !stream.ReadU32(&index, true) || tailLength > length - kOverPacketHeadSize)
     return false;
   tail = {index, payload + kOverPacketHeadSize, tailLength};
@@ -219,20 +219,20 @@ bool DecodeTail(const BYTE* payload, DWORD length, FileTail& tail) {
 
 QByteArray EncodeTailReply(DWORD cookie) {
   CByteStream stream;
-  writeHead(stream, PT_RE_OVER, cookie);
-  return written(stream);
+  WriteHead(stream, PT_RE_OVER, cookie);
+  return Written(stream);
 }
 
 QByteArray EncodeControl(DWORD cookie, FileControlCode code) {
   CByteStream stream;
-  writeHead(stream, PT_CONTROL, cookie);
+  WriteHead(stream, PT_CONTROL, cookie);
   (void)stream.WriteU8(code);
-  return written(stream);
+  return Written(stream);
 }
 
 bool DecodeControl(const BYTE* payload, DWORD length, BYTE& code) {
   CByteStream stream;
-  return readAfterHead(stream, payload, length, PT_CONTROL, kControlPacketSize) && stream.ReadU8(&code);
+  return ReadAfterHead(stream, payload, length, PT_CONTROL, kControlPacketSize) && stream.ReadU8(&code);
 }
 
 DWORD NextTransferCookie() {

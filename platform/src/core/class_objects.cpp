@@ -13,20 +13,20 @@ namespace core {
 namespace {
 
 template <BYTE kType>
-HRESULT createMsgPartInstance(REFIID riid, void** object) {
-  return createMsgPart(kType, nullptr)->QueryInterface(riid, object);
+HRESULT CreateMsgPartInstance(REFIID riid, void** object) {
+  return CreateMsgPart(kType, nullptr)->QueryInterface(riid, object);
 }
 
 const ComModule::ServedClass kClasses[] = {
     {&CLSID_CoreCenter, u"CCoreCenter", &ComModule::CreateServed<CCoreCenter>},
     {&CLSID_DataRouteCenter, u"CIMDataRouteCenter", &ComModule::CreateServed<CIMDataRouteCenter>},
     {&CLSID_DataRouteFilterMatch, u"CIMDataRouteFilterMatch", &ComModule::CreateServed<CIMDataRouteFilterMatch>},
-    {&CLSID_MsgText, u"CIMMsgText", &createMsgPartInstance<MSG_ELEM_TEXT>},
-    {&CLSID_MsgSysFace, u"CIMMsgSysFace", &createMsgPartInstance<MSG_ELEM_SYSFACE>},
-    {&CLSID_MsgImage, u"CIMMsgImage", &createMsgPartInstance<MSG_ELEM_IMAGE>},
-    {&CLSID_MsgFile, u"CIMMsgFile", &createMsgPartInstance<MSG_ELEM_FILE>},
+    {&CLSID_MsgText, u"CIMMsgText", &CreateMsgPartInstance<MSG_ELEM_TEXT>},
+    {&CLSID_MsgSysFace, u"CIMMsgSysFace", &CreateMsgPartInstance<MSG_ELEM_SYSFACE>},
+    {&CLSID_MsgImage, u"CIMMsgImage", &CreateMsgPartInstance<MSG_ELEM_IMAGE>},
+    {&CLSID_MsgFile, u"CIMMsgFile", &CreateMsgPartInstance<MSG_ELEM_FILE>},
     {&CLSID_MsgPack, u"CIMMsgPack", &ComModule::CreateServed<CIMMsgPack>},
-    {&CLSID_TaskScheduler, u"CIMTaskScheduler", &services::createTaskScheduler},
+    {&CLSID_TaskScheduler, u"CIMTaskScheduler", &services::CreateTaskScheduler},
 };
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL};  // Common carries no type library

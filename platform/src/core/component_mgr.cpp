@@ -17,7 +17,7 @@ const SectionTexts kComponentSectionTexts{u"CComponentMgr", u"components结点�
 
 // The leading integer of the text, as the C runtime reads it: blanks, a sign, digits;
 // anything unreadable gives 0.
-LONG leadingInt(const QString& text) {
+LONG LeadingInt(const QString& text) {
   qsizetype i = 0;
   while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
   bool negative = false;
@@ -41,19 +41,19 @@ bool LocaleNameLess::operator()(const QString& a, const QString& b) const {
 HRESULT CComponentMgr::LoadComponents(const QString& baseFolder, IBaseData* config) {
   if (!config) return E_INVALIDARG;
   QString folder;
-  const SectionResult result = readSection(
+  const SectionResult result = ReadSection(
       config, u"components", u"component", kComponentSectionTexts,
-      [&](IBaseData* section) { folder = sectionFolder(baseFolder, section); },
+      [&](IBaseData* section) { folder = SectionFolder(baseFolder, section); },
       [&](IBaseData* entry) {
-        const auto name = readText(entry, u"clsname");
-        if (!name) return logLine(kComponentSectionTexts.tag, u"取组件clsname出错"_s);
-        if (m_components.contains(*name)) return logLine(kComponentSectionTexts.tag, u"%1已存在"_s.arg(*name));
-        const auto clsid = parseIdentifier(readText(entry, u"clsid").value_or(QString()));
-        if (!clsid) return logLine(kComponentSectionTexts.tag, u"取%1的clsid出错"_s.arg(*name));
-        const auto dll = readText(entry, u"dllname");
-        if (!dll) return logLine(kComponentSectionTexts.tag, u"取%1的dllname字段出错"_s.arg(*name));
+        const auto name = ReadText(entry, u"clsname");
+        if (!name) return LogLine(kComponentSectionTexts.tag, u"取组件clsname出错"_s);
+        if (m_components.contains(*name)) return LogLine(kComponentSectionTexts.tag, u"%1已存在"_s.arg(*name));
+        const auto clsid = ParseIdentifier(ReadText(entry, u"clsid").value_or(QString()));
+        if (!clsid) return LogLine(kComponentSectionTexts.tag, u"取%1的clsid出错"_s.arg(*name));
+        const auto dll = ReadText(entry, u"dllname");
+        if (!dll) return LogLine(kComponentSectionTexts.tag, u"取%1的dllname字段出错"_s.arg(*name));
         Record record;
-        record.exitOrder = leadingInt(readText(entry, u"exit-order").value_or(QString()));
+        record.exitOrder = LeadingInt(ReadText(entry, u"exit-order").value_or(QString()));
         record.clsid = *clsid;
         record.moduleFile = folder + *dll;
         m_components.emplace(*name, std::move(record));
@@ -73,7 +73,7 @@ HRESULT CComponentMgr::CreateComponent(LPCWSTR name, REFIID riid, void** object)
     const HRESULT hr = CommonUtil::CreateFromModule(it->second.moduleFile, it->second.clsid, uuidof<IIMObject>(),
                                                     created.PutVoid(), nullptr);
     if (FAILED(hr) || !created) {
-      logLine(u"Core", u"创建%1失败%2"_s.arg(key, QString::number(LONG(hr))));
+      LogLine(u"Core", u"创建%1失败%2"_s.arg(key, QString::number(LONG(hr))));
       return FAILED(hr) ? hr : E_FAIL;
     }
     // The record is filled before the start, so that a component that asks for its own
@@ -83,7 +83,7 @@ HRESULT CComponentMgr::CreateComponent(LPCWSTR name, REFIID riid, void** object)
       // The start may have reached the platform core; find the record again.
       it = m_components.find(key);
       if (it != m_components.end() && it->second.component == created) it->second.component.reset();
-      logLine(u"CComponentMgr", u"%1 初始化失败"_s.arg(key));
+      LogLine(u"CComponentMgr", u"%1 初始化失败"_s.arg(key));
       return E_FAIL;
     }
     it = m_components.find(key);

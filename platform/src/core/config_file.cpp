@@ -16,10 +16,10 @@ namespace {
 constexpr quint16 kDatMarker = 120;
 constexpr qint64 kMaxDatSize = qint64(1) << 32;
 
-quint16 readBigEndian16(const char* p) { return quint16((quint16(quint8(p[0])) << 8) | quint8(p[1])); }
+quint16 ReadBigEndian16(const char* p) { return quint16((quint16(quint8(p[0])) << 8) | quint8(p[1])); }
 
 // The file name with its extension replaced by ".dat" (appended when there is none).
-QString datPathOf(const QString& path) {
+QString DatPathOf(const QString& path) {
   const qsizetype slash = path.lastIndexOf(u'/');
   const qsizetype dot = path.lastIndexOf(u'.');
   const QString stem = dot > slash ? path.left(dot) : path;
@@ -27,28 +27,28 @@ QString datPathOf(const QString& path) {
 }
 }  // namespace
 
-HRESULT decodeDatForm(const QByteArray& bytes, IBaseData* data) {
+HRESULT DecodeDatForm(const QByteArray& bytes, IBaseData* data) {
   if (!data || bytes.size() < 4) return E_FAIL;
-  if (readBigEndian16(bytes.constData()) != kDatMarker) return E_FAIL;
-  const quint16 count = readBigEndian16(bytes.constData() + 2);
+  if (ReadBigEndian16(bytes.constData()) != kDatMarker) return E_FAIL;
+  const quint16 count = ReadBigEndian16(bytes.constData() + 2);
   if (bytes.size() - 4 < count) return E_FAIL;
   const HRESULT hr = data->LoadFromBytes(count, reinterpret_cast<const BYTE*>(bytes.constData() + 4));
   return SUCCEEDED(hr) ? S_OK : E_FAIL;
 }
 
-HRESULT loadConfigFile(const QString& rawPath, IBaseData* data, std::optional<QString>* rootName) {
+HRESULT LoadConfigFile(const QString& rawPath, IBaseData* data, std::optional<QString>* rootName) {
   if (!data) return E_FAIL;
   if (rootName) rootName->reset();
   QString path = rawPath;
   path.replace(u'\\', u'/');
 
-  QFile dat(datPathOf(path));
+  QFile dat(DatPathOf(path));
   if (dat.open(QIODevice::ReadOnly)) {
     const qint64 size = dat.size();
     if (size < 0 || size >= kMaxDatSize) return E_FAIL;
     const QByteArray bytes = dat.readAll();
     if (bytes.size() != size) return E_FAIL;
-    return decodeDatForm(bytes, data);
+    return DecodeDatForm(bytes, data);
   }
 
   QString root;
@@ -57,21 +57,21 @@ HRESULT loadConfigFile(const QString& rawPath, IBaseData* data, std::optional<QS
   return S_OK;
 }
 
-std::optional<GUID> parseIdentifier(const QString& text) {
+std::optional<GUID> ParseIdentifier(const QString& text) {
   if (text.size() == 36 && text[8] == u'-' && text[13] == u'-' && text[18] == u'-' && text[23] == u'-')
     return GUID::FromString(u"{"_s + text + u"}"_s);
   return GUID::FromString(text);
 }
 
-std::optional<QString> readText(IBaseData* data, const char16_t* name) {
+std::optional<QString> ReadText(IBaseData* data, const char16_t* name) {
   if (!data) return std::nullopt;
   BStr value;
   if (FAILED(data->GetStr(name, value.Put()))) return std::nullopt;
   return value.IsNull() ? u""_s : value.ToQString();
 }
 
-QString sectionFolder(const QString& baseFolder, IBaseData* section) {
-  const QString sub = readText(section, u"path").value_or(QString());
+QString SectionFolder(const QString& baseFolder, IBaseData* section) {
+  const QString sub = ReadText(section, u"path").value_or(QString());
   if (sub.isEmpty()) return baseFolder;
   QString folder = baseFolder + sub;
   folder.replace(u'\\', u'/');
@@ -79,7 +79,7 @@ QString sectionFolder(const QString& baseFolder, IBaseData* section) {
   return folder;
 }
 
-SectionResult readSection(IBaseData* config, const char16_t* sectionName, const char16_t* entryName,
+SectionResult ReadSection(IBaseData* config, const char16_t* sectionName, const char16_t* entryName,
                           const SectionTexts& texts, const std::function<void(IBaseData*)>& onSection,
                           const std::function<void(IBaseData*)>& onEntry) {
   ComPtr<IBaseArray> sections;
@@ -87,12 +87,12 @@ SectionResult readSection(IBaseData* config, const char16_t* sectionName, const 
   UINT sectionCount = 0;
   if (FAILED(sections->GetCount(&sectionCount)) || sectionCount == 0) return SectionResult::Absent;
   if (sectionCount > 1) {
-    logLine(texts.tag, QString::fromUtf16(texts.tooMany));
+    LogLine(texts.tag, QString::fromUtf16(texts.tooMany));
     return SectionResult::Refused;
   }
   ComPtr<IBaseData> section;
   if (FAILED(sections->GetData(0, section.Put())) || !section) {
-    logLine(texts.tag, QString::fromUtf16(texts.cannotRead));
+    LogLine(texts.tag, QString::fromUtf16(texts.cannotRead));
     return SectionResult::Refused;
   }
   if (onSection) onSection(section.get());
@@ -101,13 +101,13 @@ SectionResult readSection(IBaseData* config, const char16_t* sectionName, const 
   UINT entryCount = 0;
   if (FAILED(section->GetArray(entryName, entries.Put())) || !entries || FAILED(entries->GetCount(&entryCount)) ||
       entryCount == 0) {
-    logLine(texts.tag, QString::fromUtf16(texts.noEntries));
+    LogLine(texts.tag, QString::fromUtf16(texts.noEntries));
     return SectionResult::NoEntries;
   }
   for (UINT i = 0; i < entryCount; ++i) {
     ComPtr<IBaseData> entry;
     if (FAILED(entries->GetData(i, entry.Put())) || !entry) {
-      logLine(texts.tag, QString::fromUtf16(texts.badEntry));
+      LogLine(texts.tag, QString::fromUtf16(texts.badEntry));
       continue;
     }
     onEntry(entry.get());

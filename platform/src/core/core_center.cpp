@@ -62,10 +62,10 @@ HRESULT CCoreCenter::Init(LPCWSTR rawPath) {
   ComPtr<IBaseData> config;
   if (!BaseData::CreateData(config.Put())) return E_FAIL;
   std::optional<QString> rootName;
-  if (FAILED(loadConfigFile(path, config.get(), &rootName))) return E_FAIL;
+  if (FAILED(LoadConfigFile(path, config.get(), &rootName))) return E_FAIL;
   // The ".dat" form carries no document element; only the XML form is checked.
   if (rootName && *rootName != u"tpc"_s) {
-    logLine(u"CCoreCenter", u"取tpc出错"_s);
+    LogLine(u"CCoreCenter", u"取tpc出错"_s);
     return E_FAIL;
   }
 
@@ -113,7 +113,7 @@ HRESULT CCoreCenter::LoadConfig(LPCWSTR rawPath) {
   if (m_exited) return E_FAIL;
   ComPtr<IBaseData> config;
   if (!BaseData::CreateData(config.Put())) return E_FAIL;
-  if (FAILED(loadConfigFile(QString::fromUtf16(rawPath ? rawPath : u""), config.get(), nullptr))) return E_FAIL;
+  if (FAILED(LoadConfigFile(QString::fromUtf16(rawPath ? rawPath : u""), config.get(), nullptr))) return E_FAIL;
   const QString base = CommonUtil::GetProgramParentDir();
   // Results are ignored: the registries log and skip bad entries.
   (void)m_componentMgr->LoadComponents(base, config.get());

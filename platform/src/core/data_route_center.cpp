@@ -11,7 +11,7 @@ namespace core {
 namespace {
 
 // The leading decimal number of the text, as the C runtime reads it; 0 when there is none.
-double leadingNumber(const QString& text) {
+double LeadingNumber(const QString& text) {
   const QByteArray bytes = text.toLatin1();
   qsizetype i = 0;
   while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t')) ++i;
@@ -35,7 +35,7 @@ double leadingNumber(const QString& text) {
   return bytes.mid(start, i - start).toDouble();
 }
 
-QString routeName(LPCWSTR route) { return QString::fromUtf16(route ? route : u""); }
+QString RouteName(LPCWSTR route) { return QString::fromUtf16(route ? route : u""); }
 
 }  // namespace
 
@@ -55,7 +55,7 @@ std::vector<ComPtr<IIMExtensionAgent>> CIMDataRouteCenter::ReceiversFor(const QS
       ComPtr<IBaseData> config;
       QString level;
       if (FAILED(agent->GetConfig(config.Put())) || !BaseData::GetStr(config.get(), u"level", level)) continue;
-      ranked.emplace_back(leadingNumber(level), agent);
+      ranked.emplace_back(LeadingNumber(level), agent);
     }
   }
   // Equal levels keep the order in which the point listed the agents.
@@ -74,7 +74,7 @@ std::shared_ptr<CIMDataRouteCenter::Delivery> CIMDataRouteCenter::Pending(const 
 
 HRESULT CIMDataRouteCenter::Route(LPCWSTR rawRoute, IBaseData* data, IUnknown* extra, IIMDataRouteReceiver* done) {
   if (!data) return E_FAIL;
-  const QString route = routeName(rawRoute);
+  const QString route = RouteName(rawRoute);
   Deliveries& deliveries = m_routes[route];
   auto receivers = ReceiversFor(route, data);
   if (receivers.empty()) return E_FAIL;
@@ -95,7 +95,7 @@ HRESULT CIMDataRouteCenter::Route(LPCWSTR rawRoute, IBaseData* data, IUnknown* e
 }
 
 HRESULT CIMDataRouteCenter::Next(LPCWSTR rawRoute, IBaseData* data, IUnknown* extra) {
-  const QString route = routeName(rawRoute);
+  const QString route = RouteName(rawRoute);
   auto delivery = Pending(route, data);
   if (!delivery) return E_FAIL;
   ++delivery->position;
@@ -103,7 +103,7 @@ HRESULT CIMDataRouteCenter::Next(LPCWSTR rawRoute, IBaseData* data, IUnknown* ex
 }
 
 HRESULT CIMDataRouteCenter::Cancel(LPCWSTR rawRoute, IBaseData* data, IUnknown* extra) {
-  const QString route = routeName(rawRoute);
+  const QString route = RouteName(rawRoute);
   auto delivery = Pending(route, data);
   if (!delivery) return E_FAIL;
   Finish(route, delivery, extra);

@@ -11,7 +11,7 @@ namespace {
 IIMComponentMgr* g_componentMgr = nullptr;
 }  // namespace
 
-void setAgentComponentMgr(IIMComponentMgr* manager) {
+void SetAgentComponentMgr(IIMComponentMgr* manager) {
   if (manager) manager->AddRef();
   if (IIMComponentMgr* old = std::exchange(g_componentMgr, manager)) old->Release();
 }
@@ -65,7 +65,7 @@ HRESULT CExtensionAgent::GetProvider(REFIID riid, void** provider) {
 
 HRESULT CExtensionAgent::GetSource(BSTR* source) {
   if (!source) return E_INVALIDARG;
-  *source = toBSTR(m_source);
+  *source = ToBstr(m_source);
   return S_OK;
 }
 

@@ -11,7 +11,7 @@ namespace core {
 
 // The component manager through which configured agents make their providers; shared by all
 // agents, set and cleared by the extension centre.
-void setAgentComponentMgr(IIMComponentMgr* manager);
+void SetAgentComponentMgr(IIMComponentMgr* manager);
 
 class CExtensionAgent : public ComObject<CExtensionAgent, SingleThreadCount, DispatchStub<IIMExtensionAgent>> {
  public:

@@ -22,7 +22,7 @@ ComPtr<CExtensionPoint> CExtensionCenter::Point(const GUID& pointId) {
 }
 
 HRESULT CExtensionCenter::SetComponentMgr(IIMComponentMgr* manager) {
-  setAgentComponentMgr(manager);
+  SetAgentComponentMgr(manager);
   return S_OK;
 }
 
@@ -30,18 +30,18 @@ HRESULT CExtensionCenter::LoadExtensions(IBaseData* config) {
   if (!config) return E_INVALIDARG;
   std::vector<ComPtr<CExtensionPoint>> touched;
   const SectionResult result =
-      readSection(config, u"extensions", u"extension", kExtensionSectionTexts, nullptr, [&](IBaseData* entry) {
-        const QString pointText = readText(entry, u"point-id").value_or(QString());
-        const auto pointId = parseIdentifier(pointText);
-        if (!pointId) return logLine(kExtensionSectionTexts.tag, u"取注册信息point-id字段出错"_s);
-        const auto provider = readText(entry, u"provider");
-        if (!provider) return logLine(kExtensionSectionTexts.tag, u"取%1的provider字段出错"_s.arg(pointText));
-        const GUID agentId = parseIdentifier(readText(entry, u"id").value_or(QString())).value_or(GUID_NULL);
+      ReadSection(config, u"extensions", u"extension", kExtensionSectionTexts, nullptr, [&](IBaseData* entry) {
+        const QString pointText = ReadText(entry, u"point-id").value_or(QString());
+        const auto pointId = ParseIdentifier(pointText);
+        if (!pointId) return LogLine(kExtensionSectionTexts.tag, u"取注册信息point-id字段出错"_s);
+        const auto provider = ReadText(entry, u"provider");
+        if (!provider) return LogLine(kExtensionSectionTexts.tag, u"取%1的provider字段出错"_s.arg(pointText));
+        const GUID agentId = ParseIdentifier(ReadText(entry, u"id").value_or(QString())).value_or(GUID_NULL);
         ComPtr<IBaseArray> configs;
         UINT configCount = 0;
         if (SUCCEEDED(entry->GetArray(u"config", configs.Put())) && configs && FAILED(configs->GetCount(&configCount)))
           configCount = 0;
-        if (configCount > 1) return logLine(kExtensionSectionTexts.tag, u"%1 config最多只能1项"_s.arg(pointText));
+        if (configCount > 1) return LogLine(kExtensionSectionTexts.tag, u"%1 config最多只能1项"_s.arg(pointText));
         ComPtr<IBaseData> agentConfig;
         if (configCount == 1) (void)configs->GetData(0, agentConfig.Put());
 

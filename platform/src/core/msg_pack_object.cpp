@@ -55,7 +55,7 @@ class Reader {
 };
 
 template <typename T, typename Get>
-T headerValue(IBaseData* header, const char16_t* name, Get get) {
+T HeaderValue(IBaseData* header, const char16_t* name, Get get) {
   T value{};
   if (FAILED((header->*get)(name, &value))) value = T{};
   return value;
@@ -108,7 +108,7 @@ HRESULT CIMMsgPack::AddElem(BYTE type, REFIID riid, void** element) {
   if (!element) return E_INVALIDARG;
   *element = nullptr;
   MsgPart* impl = nullptr;
-  ComPtr<IIMMsgElement> part = createMsgPart(type, &impl);
+  ComPtr<IIMMsgElement> part = CreateMsgPart(type, &impl);
   if (!part || FAILED(part->QueryInterface(riid, element)) || !*element) return E_FAIL;
   m_parts.push_back({type, part, impl});
   return S_OK;
@@ -144,34 +144,34 @@ std::optional<QByteArray> CIMMsgPack::EncodeBytes() const {
   IBaseData* header = m_header.get();
   QByteArray out("MSG");
   out.append(char(m_reservedByte));
-  appendDword(out, m_reservedDword);
+  AppendDword(out, m_reservedDword);
   for (const char16_t* key : {u"dwTime", u"dwRandom", u"dwColor"})
-    appendDword(out, headerValue<DWORD>(header, key, &IBaseData::GetDword));
+    AppendDword(out, HeaderValue<DWORD>(header, key, &IBaseData::GetDword));
   for (const char16_t* key : {u"cSize", u"cEffect", u"cCharSet", u"cPitchAndFamily"})
-    out.append(char(headerValue<BYTE>(header, key, &IBaseData::GetByte)));
+    out.append(char(HeaderValue<BYTE>(header, key, &IBaseData::GetByte)));
   QString fontName;
   (void)BaseData::GetStr(header, u"strFontName", fontName);
-  const QByteArray font = utf16le(fontName);
+  const QByteArray font = Utf16le(fontName);
   if (font.size() > 0xFFFF) return std::nullopt;
-  appendWord(out, WORD(font.size()));
+  AppendWord(out, WORD(font.size()));
   out.append(font);
 
   ComPtr<IBaseData> custom;
   std::optional<QByteArray> customBytes = QByteArray();
-  if (SUCCEEDED(header->GetData(u"pCustomData", custom.Put())) && custom) customBytes = packed(custom.get());
+  if (SUCCEEDED(header->GetData(u"pCustomData", custom.Put())) && custom) customBytes = Packed(custom.get());
   if (!customBytes || customBytes->size() + 3 > 0xFFFF) return std::nullopt;
   if (customBytes->isEmpty()) {
-    appendWord(out, 0);
+    AppendWord(out, 0);
   } else {
-    appendWord(out, WORD(customBytes->size() + 3));
-    appendField(out, 0, *customBytes);
+    AppendWord(out, WORD(customBytes->size() + 3));
+    AppendField(out, 0, *customBytes);
   }
 
   for (const Part& part : m_parts) {
     const auto fields = part.impl->Fields();
     if (!fields || fields->size() > 0xFFFF) return std::nullopt;
     out.append(char(part.type));
-    appendWord(out, WORD(fields->size()));
+    AppendWord(out, WORD(fields->size()));
     out.append(*fields);
   }
   return out;
@@ -212,7 +212,7 @@ bool CIMMsgPack::DecodeBytes(const BYTE* bytes, qsizetype size) {
   (void)header->SetByte(u"cEffect", effect);
   (void)header->SetByte(u"cCharSet", charSet);
   (void)header->SetByte(u"cPitchAndFamily", pitch);
-  (void)header->SetStr(u"strFontName", BaseData::Wide(fromUtf16le(font, fontLength)));
+  (void)header->SetStr(u"strFontName", BaseData::Wide(FromUtf16le(font, fontLength)));
 
   WORD blockLength = 0;
   if (!in.Word(blockLength)) return false;
@@ -241,7 +241,7 @@ bool CIMMsgPack::DecodeBytes(const BYTE* bytes, qsizetype size) {
     const BYTE* partBytes = in.Take(partSize);
     if (!partBytes) return false;
     MsgPart* impl = nullptr;
-    ComPtr<IIMMsgElement> part = createMsgPart(type, &impl);
+    ComPtr<IIMMsgElement> part = CreateMsgPart(type, &impl);
     if (!part) continue;
     if (!impl->DecodeBytes(partBytes, partSize)) return false;
     m_parts.push_back({type, part, impl});

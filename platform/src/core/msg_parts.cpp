@@ -8,49 +8,49 @@ namespace core {
 
 namespace msgform {
 
-void appendWord(QByteArray& out, WORD value) { out.append(char(value & 0xFF)).append(char(value >> 8)); }
+void AppendWord(QByteArray& out, WORD value) { out.append(char(value & 0xFF)).append(char(value >> 8)); }
 
-void appendDword(QByteArray& out, DWORD value) {
-  appendWord(out, WORD(value & 0xFFFF));
-  appendWord(out, WORD(value >> 16));
+void AppendDword(QByteArray& out, DWORD value) {
+  AppendWord(out, WORD(value & 0xFFFF));
+  AppendWord(out, WORD(value >> 16));
 }
 
-bool appendField(QByteArray& out, BYTE tag, const QByteArray& value) {
+bool AppendField(QByteArray& out, BYTE tag, const QByteArray& value) {
   if (value.size() > 0xFFFF) return false;
   out.append(char(tag));
-  appendWord(out, WORD(value.size()));
+  AppendWord(out, WORD(value.size()));
   out.append(value);
   return true;
 }
 
-bool appendText(QByteArray& out, BYTE tag, const QString& text) {
-  return text.isEmpty() || appendField(out, tag, utf16le(text));
+bool AppendText(QByteArray& out, BYTE tag, const QString& text) {
+  return text.isEmpty() || AppendField(out, tag, Utf16le(text));
 }
 
-QByteArray utf16le(const QString& text) {
+QByteArray Utf16le(const QString& text) {
   QByteArray out;
   out.reserve(text.size() * 2);
-  for (const QChar c : text) appendWord(out, c.unicode());
+  for (const QChar c : text) AppendWord(out, c.unicode());
   return out;
 }
 
-QString fromUtf16le(const BYTE* bytes, qsizetype length) {
+QString FromUtf16le(const BYTE* bytes, qsizetype length) {
   QString text;
   text.reserve(length / 2);
   for (qsizetype i = 0; i + 1 < length; i += 2) text.append(QChar(char16_t(bytes[i] | (bytes[i + 1] << 8))));
   return text;
 }
 
-QByteArray guidBytes(const GUID& id) {
+QByteArray GuidBytes(const GUID& id) {
   QByteArray out;
-  appendDword(out, id.Data1);
-  appendWord(out, id.Data2);
-  appendWord(out, id.Data3);
+  AppendDword(out, id.Data1);
+  AppendWord(out, id.Data2);
+  AppendWord(out, id.Data3);
   out.append(reinterpret_cast<const char*>(id.Data4), 8);
   return out;
 }
 
-GUID guidFrom(const BYTE* bytes, qsizetype length) {
+GUID GuidFrom(const BYTE* bytes, qsizetype length) {
   BYTE raw[16] = {};
   std::memcpy(raw, bytes, std::size_t(std::min<qsizetype>(length, 16)));
   GUID id;
@@ -61,7 +61,7 @@ GUID guidFrom(const BYTE* bytes, qsizetype length) {
   return id;
 }
 
-std::optional<QByteArray> packed(IBaseData* data) {
+std::optional<QByteArray> Packed(IBaseData* data) {
   if (!data) return QByteArray();
   ComPtr<IBuffer> buffer;
   if (FAILED(data->SaveToBuffer(buffer.Put())) || !buffer) return std::nullopt;
@@ -146,7 +146,7 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
   }
   HRESULT GetText(BSTR* text) override {
     if (!text) return E_FAIL;
-    *text = toBSTR(m_text.isNull() ? QStringLiteral("") : m_text);
+    *text = ToBstr(m_text.isNull() ? QStringLiteral("") : m_text);
     return S_OK;
   }
   HRESULT SetText(LPCWSTR text) override {
@@ -173,10 +173,10 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
 
   std::optional<QByteArray> Fields() const override {
     QByteArray out;
-    if (!appendText(out, 1, m_text)) return std::nullopt;
+    if (!AppendText(out, 1, m_text)) return std::nullopt;
     if (!m_kind.IsNull()) {
-      const auto record = packed(m_record.get());
-      if (!record || !appendField(out, 2, guidBytes(m_kind) + *record)) return std::nullopt;
+      const auto record = Packed(m_record.get());
+      if (!record || !AppendField(out, 2, GuidBytes(m_kind) + *record)) return std::nullopt;
     }
     return out;
   }
@@ -184,9 +184,9 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
  protected:
   void ReadField(BYTE tag, const BYTE* value, qsizetype length) override {
     if (tag == 1) {
-      m_text = fromUtf16le(value, length);
+      m_text = FromUtf16le(value, length);
     } else if (tag == 2 && length >= 16) {
-      m_kind = guidFrom(value, 16);
+      m_kind = GuidFrom(value, 16);
       m_record.reset();
       if (length > 16 && BaseData::CreateData(m_record.Put()))
         (void)m_record->LoadFromBytes(DWORD(length - 16), value + 16);
@@ -223,7 +223,7 @@ class CIMMsgSysFace : public CMsgPart<CIMMsgSysFace, IIMMsgSysFace, MSG_ELEM_SYS
 
   std::optional<QByteArray> Fields() const override {
     QByteArray out;
-    appendField(out, 1, QByteArray(1, char(m_index)));
+    AppendField(out, 1, QByteArray(1, char(m_index)));
     return out;
   }
 
@@ -264,20 +264,20 @@ class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
 
   std::optional<QByteArray> Fields() const override {
     QByteArray out;
-    if (!appendText(out, 2, m_path) || !appendText(out, 3, m_text2)) return std::nullopt;
-    appendField(out, 1, guidBytes(m_picture));
+    if (!AppendText(out, 2, m_path) || !AppendText(out, 3, m_text2)) return std::nullopt;
+    AppendField(out, 1, GuidBytes(m_picture));
     return out;
   }
 
   // Four 32-bit words in memory order.
   static GUID FromWords(DWORD w0, DWORD w1, DWORD w2, DWORD w3) {
     QByteArray bytes;
-    for (DWORD w : {w0, w1, w2, w3}) appendDword(bytes, w);
-    return guidFrom(reinterpret_cast<const BYTE*>(bytes.constData()), 16);
+    for (DWORD w : {w0, w1, w2, w3}) AppendDword(bytes, w);
+    return GuidFrom(reinterpret_cast<const BYTE*>(bytes.constData()), 16);
   }
   static HRESULT get(const QString& value, BSTR* out) {
     if (!out) return E_FAIL;
-    *out = toBSTR(value.isNull() ? QStringLiteral("") : value);
+    *out = ToBstr(value.isNull() ? QStringLiteral("") : value);
     return S_OK;
   }
   static HRESULT Set(QString& value, LPCWSTR text) {
@@ -288,11 +288,11 @@ class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
  protected:
   void ReadField(BYTE tag, const BYTE* value, qsizetype length) override {
     if (tag == 1)
-      m_picture = guidFrom(value, length);
+      m_picture = GuidFrom(value, length);
     else if (tag == 2)
-      m_path = fromUtf16le(value, length);
+      m_path = FromUtf16le(value, length);
     else if (tag == 3)
-      m_text2 = fromUtf16le(value, length);
+      m_text2 = FromUtf16le(value, length);
   }
 
  private:
@@ -325,17 +325,17 @@ class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
 
   std::optional<QByteArray> Fields() const override {
     QByteArray out;
-    if (!appendText(out, 2, m_name)) return std::nullopt;
-    appendField(out, 1, guidBytes(m_record));
+    if (!AppendText(out, 2, m_name)) return std::nullopt;
+    AppendField(out, 1, GuidBytes(m_record));
     return out;
   }
 
  protected:
   void ReadField(BYTE tag, const BYTE* value, qsizetype length) override {
     if (tag == 1)
-      m_record = guidFrom(value, length);
+      m_record = GuidFrom(value, length);
     else if (tag == 2)
-      m_name = fromUtf16le(value, length);
+      m_name = FromUtf16le(value, length);
   }
 
  private:
@@ -347,7 +347,7 @@ class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
 };
 
 template <typename Part>
-ComPtr<IIMMsgElement> make(MsgPart** part) {
+ComPtr<IIMMsgElement> Make(MsgPart** part) {
   auto created = Part::Make();
   if (part) *part = created.get();
   return ComPtr<IIMMsgElement>(created->Element());
@@ -355,16 +355,16 @@ ComPtr<IIMMsgElement> make(MsgPart** part) {
 
 }  // namespace
 
-ComPtr<IIMMsgElement> createMsgPart(BYTE type, MsgPart** part) {
+ComPtr<IIMMsgElement> CreateMsgPart(BYTE type, MsgPart** part) {
   switch (type) {
     case MSG_ELEM_TEXT:
-      return make<CIMMsgText>(part);
+      return Make<CIMMsgText>(part);
     case MSG_ELEM_SYSFACE:
-      return make<CIMMsgSysFace>(part);
+      return Make<CIMMsgSysFace>(part);
     case MSG_ELEM_IMAGE:
-      return make<CIMMsgImage>(part);
+      return Make<CIMMsgImage>(part);
     case MSG_ELEM_FILE:
-      return make<CIMMsgFile>(part);
+      return Make<CIMMsgFile>(part);
     default:
       return nullptr;
   }

@@ -29,22 +29,22 @@ class MsgPart {
 };
 
 // A new empty part of that type, or null for an unknown type.
-ComPtr<IIMMsgElement> createMsgPart(BYTE type, MsgPart** part);
+ComPtr<IIMMsgElement> CreateMsgPart(BYTE type, MsgPart** part);
 
 // Helpers of the tagged-field form.
 namespace msgform {
-void appendWord(QByteArray& out, WORD value);
-void appendDword(QByteArray& out, DWORD value);
+void AppendWord(QByteArray& out, WORD value);
+void AppendDword(QByteArray& out, DWORD value);
 // A tag, the length and the value; false when the value is longer than 65535 bytes.
-bool appendField(QByteArray& out, BYTE tag, const QByteArray& value);
+bool AppendField(QByteArray& out, BYTE tag, const QByteArray& value);
 // A string field, left out when the text is empty.
-bool appendText(QByteArray& out, BYTE tag, const QString& text);
-QByteArray utf16le(const QString& text);
-QString fromUtf16le(const BYTE* bytes, qsizetype length);
-QByteArray guidBytes(const GUID& id);
-GUID guidFrom(const BYTE* bytes, qsizetype length);
+bool AppendText(QByteArray& out, BYTE tag, const QString& text);
+QByteArray Utf16le(const QString& text);
+QString FromUtf16le(const BYTE* bytes, qsizetype length);
+QByteArray GuidBytes(const GUID& id);
+GUID GuidFrom(const BYTE* bytes, qsizetype length);
 // The packed form of a data object (empty for null).
-std::optional<QByteArray> packed(IBaseData* data);
+std::optional<QByteArray> Packed(IBaseData* data);
 }  // namespace msgform
 
 }  // namespace core

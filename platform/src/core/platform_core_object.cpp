@@ -62,13 +62,13 @@ HRESULT CPlatformCore::NotifyExtension(REFGUID pointId, REFGUID agentId, DWORD v
 
 HRESULT CPlatformCore::GetName(BSTR* name) {
   if (!name) return E_INVALIDARG;
-  *name = toBSTR(m_name);
+  *name = ToBstr(m_name);
   return S_OK;
 }
 
 HRESULT CPlatformCore::GetRootPath(BSTR* path) {
   if (!path) return E_INVALIDARG;
-  *path = toBSTR(m_rootPath);
+  *path = ToBstr(m_rootPath);
   return S_OK;
 }
 

@@ -21,13 +21,13 @@ HRESULT CServiceCenter::SetComponentMgr(IIMComponentMgr* manager) {
 HRESULT CServiceCenter::LoadServices(IBaseData* config) {
   if (!config) return E_INVALIDARG;
   const SectionResult result =
-      readSection(config, u"services", u"service", kServiceSectionTexts, nullptr, [&](IBaseData* entry) {
-        const QString idText = readText(entry, u"id").value_or(QString());
-        const auto id = parseIdentifier(idText);
-        if (!id) return logLine(kServiceSectionTexts.tag, u"取组件注册%1的信息iid字段出错"_s.arg(idText));
-        const auto name = readText(entry, u"clsname");
-        if (!name) return logLine(kServiceSectionTexts.tag, u"取组件%1的信息clsname字段出错"_s.arg(idText));
-        if (m_services.contains(*id)) return logLine(kServiceSectionTexts.tag, u"组件%1已经存在"_s.arg(idText));
+      ReadSection(config, u"services", u"service", kServiceSectionTexts, nullptr, [&](IBaseData* entry) {
+        const QString idText = ReadText(entry, u"id").value_or(QString());
+        const auto id = ParseIdentifier(idText);
+        if (!id) return LogLine(kServiceSectionTexts.tag, u"取组件注册%1的信息iid字段出错"_s.arg(idText));
+        const auto name = ReadText(entry, u"clsname");
+        if (!name) return LogLine(kServiceSectionTexts.tag, u"取组件%1的信息clsname字段出错"_s.arg(idText));
+        if (m_services.contains(*id)) return LogLine(kServiceSectionTexts.tag, u"组件%1已经存在"_s.arg(idText));
         m_services.emplace(*id, Record{*name, nullptr});
       });
   return result == SectionResult::Refused || result == SectionResult::NoEntries ? E_FAIL : S_OK;
@@ -44,13 +44,13 @@ HRESULT CServiceCenter::ClearServices() {
 
 HRESULT CServiceCenter::GetService(REFIID riid, void** service) {
   if (!service) {
-    logLine(u"Core", u"invalid arg"_s);
+    LogLine(u"Core", u"invalid arg"_s);
     return E_POINTER;
   }
   *service = nullptr;
   auto it = m_services.find(riid);
   if (it == m_services.end()) {
-    if (!m_cleared) logFailedLookUp(LookUpKind::Service, riid, LookUpFailure::NotConfigured);
+    if (!m_cleared) LogFailedLookUp(LookUpKind::Service, riid, LookUpFailure::NotConfigured);
     return E_NOTFOUND;
   }
   if (it->second.service) {
@@ -76,8 +76,8 @@ HRESULT CServiceCenter::GetService(REFIID riid, void** service) {
       *service = nullptr;
     }
   }
-  logLine(u"Core", u"创建组件失败"_s);
-  logFailedLookUp(LookUpKind::Service, riid, LookUpFailure::NotMade);
+  LogLine(u"Core", u"创建组件失败"_s);
+  LogFailedLookUp(LookUpKind::Service, riid, LookUpFailure::NotMade);
   return E_FAIL;
 }
 
@@ -86,7 +86,7 @@ HRESULT CServiceCenter::QueryService(REFIID riid, void** service) {
   *service = nullptr;
   const auto it = m_services.find(riid);
   if (it == m_services.end()) {
-    if (!m_cleared) logFailedLookUp(LookUpKind::Service, riid, LookUpFailure::NotConfigured);
+    if (!m_cleared) LogFailedLookUp(LookUpKind::Service, riid, LookUpFailure::NotConfigured);
     return E_NOTFOUND;
   }
   // Configured but not made yet: an ordinary answer, not a failure.

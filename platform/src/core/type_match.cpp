@@ -23,8 +23,8 @@ class CIMTypedExtensionAgentMatch
     for (UINT i = 0; i < count; ++i) {
       ComPtr<IBaseData> info;
       if (FAILED(infos->GetData(i, info.Put())) || !info) continue;
-      const QString type = readText(info.get(), u"type").value_or(QString());
-      const bool matches = m_typeId.IsNull() ? type == m_typeName : parseIdentifier(type) == m_typeId;
+      const QString type = ReadText(info.get(), u"type").value_or(QString());
+      const bool matches = m_typeId.IsNull() ? type == m_typeName : ParseIdentifier(type) == m_typeId;
       if (matches) return S_OK;
     }
     return S_FALSE;
@@ -38,7 +38,7 @@ class CIMTypedExtensionAgentMatch
   ~CIMTypedExtensionAgentMatch() = default;
 };
 
-void create(QString typeName, const GUID& typeId, IIMExtensionAgentMatch** match) {
+void Create(QString typeName, const GUID& typeId, IIMExtensionAgentMatch** match) {
   if (!match) return;
   *match = CIMTypedExtensionAgentMatch::Make(std::move(typeName), typeId).Detach();
 }
@@ -50,13 +50,13 @@ void create(QString typeName, const GUID& typeId, IIMExtensionAgentMatch** match
 namespace PlatformCore {
 
 void CreateTypeMatch(const GUID* type, IIMExtensionAgentMatch** match) {
-  core::create(QString(), type ? *type : GUID_NULL, match);
+  core::Create(QString(), type ? *type : GUID_NULL, match);
 }
 
-void CreateTypeMatch(const QString& type, IIMExtensionAgentMatch** match) { core::create(type, GUID_NULL, match); }
+void CreateTypeMatch(const QString& type, IIMExtensionAgentMatch** match) { core::Create(type, GUID_NULL, match); }
 
 void CreateTypeMatch(int type, IIMExtensionAgentMatch** match) {
-  core::create(QString::number(type), GUID_NULL, match);
+  core::Create(QString::number(type), GUID_NULL, match);
 }
 
 }  // namespace PlatformCore

@@ -13,7 +13,7 @@ HRESULT CreateFromModule(const QString& modulePath, REFCLSID clsid, REFIID riid,
   *object = nullptr;
   QString path = modulePath;
   path.replace(u'\\', u'/');
-  const port::Module* module = services::loadedModule(path);
+  const port::Module* module = services::LoadedModule(path);
   if (!module || !module->Symbol("DllGetClassObject")) return CO_E_DLLNOTFOUND;
   ComPtr<IClassFactory> factory;
   const HRESULT hr = module->GetClassObject(clsid, uuidof<IClassFactory>(), factory.PutVoid());

@@ -60,19 +60,19 @@ char* g_block = nullptr;
 std::size_t g_blockSize = 0;
 char* g_reporterPath = nullptr;  // null when no reporter is beside the program
 
-void put32(std::size_t offset, std::uint32_t value) {
+void Put32(std::size_t offset, std::uint32_t value) {
   if (offset + 4 <= g_blockSize) std::memcpy(g_block + offset, &value, 4);  // little-endian host
 }
 
-void putWide(std::size_t offset, const QString& text, int maxChars) {
+void PutWide(std::size_t offset, const QString& text, int maxChars) {
   const int n = std::min<int>(static_cast<int>(text.size()), maxChars);
   std::memset(g_block + offset, 0, static_cast<std::size_t>(maxChars + 1) * 2);
   std::memcpy(g_block + offset, text.utf16(), static_cast<std::size_t>(n) * 2);
 }
 
-std::uint32_t low32(std::uintptr_t value) { return static_cast<std::uint32_t>(value); }
+std::uint32_t Low32(std::uintptr_t value) { return static_cast<std::uint32_t>(value); }
 
-std::uint32_t exceptionCode(port::FatalKind kind) {
+std::uint32_t ExceptionCode(port::FatalKind kind) {
   switch (kind) {
     case port::FatalKind::kAccess:
       return 0xC0000005;  // access violation
@@ -88,18 +88,18 @@ std::uint32_t exceptionCode(port::FatalKind kind) {
 }
 
 // Async-signal-safe formatting into a fixed buffer.
-char* appendText(char* out, const char* text) {
+char* AppendText(char* out, const char* text) {
   while (*text) *out++ = *text++;
   return out;
 }
 
-char* appendHex(char* out, std::uintptr_t value) {
+char* AppendHex(char* out, std::uintptr_t value) {
   for (int shift = static_cast<int>(sizeof value * 8) - 4; shift >= 0; shift -= 4)
     *out++ = "0123456789ABCDEF"[(value >> shift) & 0xF];
   return out;
 }
 
-char* appendDecimal(char* out, unsigned long value) {
+char* AppendDecimal(char* out, unsigned long value) {
   char digits[24];
   int n = 0;
   do {
@@ -112,20 +112,20 @@ char* appendDecimal(char* out, unsigned long value) {
 
 // Starts the reporter with "/buginfo:<event>:<process>:<block>:<pid>" and waits until it
 // signals the event.
-void runReporter() {
+void RunReporter() {
   if (!g_reporterPath || !port::IsExecutable(g_reporterPath)) return;
   port::ChildHandshake handshake;
   if (!handshake.IsReady()) return;
   const DWORD self = port::GetCurrentProcessId();
   char argument[200];
-  char* p = appendText(argument, "/buginfo:");
-  p = appendHex(p, handshake.EventForChild());
+  char* p = AppendText(argument, "/buginfo:");
+  p = AppendHex(p, handshake.EventForChild());
   *p++ = ':';
-  p = appendHex(p, static_cast<std::uintptr_t>(self));
+  p = AppendHex(p, static_cast<std::uintptr_t>(self));
   *p++ = ':';
-  p = appendHex(p, reinterpret_cast<std::uintptr_t>(g_block));
+  p = AppendHex(p, reinterpret_cast<std::uintptr_t>(g_block));
   *p++ = ':';
-  p = appendDecimal(p, static_cast<unsigned long>(self));
+  p = AppendDecimal(p, static_cast<unsigned long>(self));
   *p = '\0';
 
   char name[] = "Crashpost";
@@ -133,88 +133,88 @@ void runReporter() {
   (void)handshake.RunAndWait(g_reporterPath, argv, kReporterWaitMs);
 }
 
-void handoff(const port::FatalSignal& fatal) {
-  put32(kCrashThread, fatal.threadId);
-  put32(kExceptionPointers, low32(reinterpret_cast<std::uintptr_t>(fatal.details)));
-  put32(kThreadBlock, low32(fatal.threadHandle));
+void Handoff(const port::FatalSignal& fatal) {
+  Put32(kCrashThread, fatal.threadId);
+  Put32(kExceptionPointers, Low32(reinterpret_cast<std::uintptr_t>(fatal.details)));
+  Put32(kThreadBlock, Low32(fatal.threadHandle));
   if (fatal.registersKnown) {
-    put32(kContext + kContextFlags, 0x00010001);  // control registers
-    put32(kContext + kContextEbp, low32(fatal.framePointer));
-    put32(kContext + kContextEip, low32(fatal.instruction));
-    put32(kContext + kContextEsp, low32(fatal.stackPointer));
+    Put32(kContext + kContextFlags, 0x00010001);  // control registers
+    Put32(kContext + kContextEbp, Low32(fatal.framePointer));
+    Put32(kContext + kContextEip, Low32(fatal.instruction));
+    Put32(kContext + kContextEsp, Low32(fatal.stackPointer));
   }
-  put32(kExceptionRecord + 0, exceptionCode(fatal.kind));
-  put32(kExceptionRecord + 4, 1);  // not continuable
-  put32(kExceptionRecord + 12, low32(fatal.instruction));
+  Put32(kExceptionRecord + 0, ExceptionCode(fatal.kind));
+  Put32(kExceptionRecord + 4, 1);  // not continuable
+  Put32(kExceptionRecord + 12, Low32(fatal.instruction));
   if (fatal.kind == port::FatalKind::kAccess) {
-    put32(kExceptionRecord + 16, 2);
-    put32(kExceptionRecord + 24, low32(reinterpret_cast<std::uintptr_t>(fatal.faultAddress)));
+    Put32(kExceptionRecord + 16, 2);
+    Put32(kExceptionRecord + 24, Low32(reinterpret_cast<std::uintptr_t>(fatal.faultAddress)));
   }
-  runReporter();
+  RunReporter();
   Log::CrashFlush();
   port::ExitNow(kCrashExitCode);
 }
 
-bool installHandlers() { return port::CatchFatalSignals(&handoff); }
+bool InstallHandlers() { return port::CatchFatalSignals(&Handoff); }
 
 }  // namespace
 
-bool installCrashHandoff(const CrashInfo& info, const QString& reporterFolder) {
+bool InstallCrashHandoff(const CrashInfo& info, const QString& reporterFolder) {
   const QString reporter = reporterFolder + QStringLiteral("/Crashpost");
   std::free(g_reporterPath);
   g_reporterPath = QFileInfo(reporter).isFile() ? ::strdup(QFile::encodeName(reporter).constData()) : nullptr;
-  if (g_block) return installHandlers();
+  if (g_block) return InstallHandlers();
 
-  const QString texts[5] = {info.texts[0], info.texts[1], info.texts[2], info.texts[3], port::programFilePath()};
+  const QString texts[5] = {info.texts[0], info.texts[1], info.texts[2], info.texts[3], port::ProgramFilePath()};
   std::size_t size = kTexts;
   for (const QString& text : texts) size += static_cast<std::size_t>(text.size() + 1) * 2;
   g_block = static_cast<char*>(std::calloc(1, size));
   if (!g_block) return false;
   g_blockSize = size;
 
-  put32(kSize, static_cast<std::uint32_t>(size));
-  put32(kProcessId, port::GetCurrentProcessId());
-  put32(kInstallThread, GetCurrentThreadId());
-  put32(kValue11, info.value11);
-  put32(kValue10, info.value10);
+  Put32(kSize, static_cast<std::uint32_t>(size));
+  Put32(kProcessId, port::GetCurrentProcessId());
+  Put32(kInstallThread, GetCurrentThreadId());
+  Put32(kValue11, info.value11);
+  Put32(kValue10, info.value10);
   if (info.codeAddress == -1) {
-    put32(kModuleOffset, 1);
+    Put32(kModuleOffset, 1);
   } else if (info.codeAddress != 0) {
     std::uintptr_t offset = 0;
-    const QString module = port::moduleFileOfAddress(reinterpret_cast<const void*>(info.codeAddress), &offset);
-    if (!module.isEmpty() && QFileInfo(module).canonicalFilePath() != port::programFilePath()) {
-      putWide(kModulePath, module, kModulePathChars - 1);
-      put32(kModuleOffset, low32(offset));
+    const QString module = port::ModuleFileOfAddress(reinterpret_cast<const void*>(info.codeAddress), &offset);
+    if (!module.isEmpty() && QFileInfo(module).canonicalFilePath() != port::ProgramFilePath()) {
+      PutWide(kModulePath, module, kModulePathChars - 1);
+      Put32(kModuleOffset, Low32(offset));
     }
   }
   std::size_t at = kTexts;
   for (int i = 0; i < 5; ++i) {
-    put32(kTextOffsets + 4 * i, static_cast<std::uint32_t>(at));
+    Put32(kTextOffsets + 4 * i, static_cast<std::uint32_t>(at));
     std::memcpy(g_block + at, texts[i].utf16(), static_cast<std::size_t>(texts[i].size()) * 2);
     at += static_cast<std::size_t>(texts[i].size() + 1) * 2;
   }
   const WORD values[2] = {info.value5, info.value6};
   std::memcpy(g_block + kValue5, &values[0], 2);
   std::memcpy(g_block + kValue6, &values[1], 2);
-  put32(kValue7, info.value7);
+  Put32(kValue7, info.value7);
   g_block[kFlag8] = info.flag8 ? 1 : 0;
   g_block[kFlag9] = info.flag9 ? 1 : 0;
-  put32(kReportText, 0);
-  put32(kStackBase, 0);
-  put32(kStackLimit, 0);
-  return installHandlers();
+  Put32(kReportText, 0);
+  Put32(kStackBase, 0);
+  Put32(kStackLimit, 0);
+  return InstallHandlers();
 }
 
-bool reinstallCrashHandlers() { return g_block && installHandlers(); }
+bool ReinstallCrashHandlers() { return g_block && InstallHandlers(); }
 
-void setCrashAccount(DWORD uin, const QString& account) {
+void SetCrashAccount(DWORD uin, const QString& account) {
   if (!g_block) return;
-  installHandlers();
-  put32(kUin, uin);
-  if (!account.isEmpty()) putWide(kAccount, account, kAccountChars);
+  InstallHandlers();
+  Put32(kUin, uin);
+  if (!account.isEmpty()) PutWide(kAccount, account, kAccountChars);
 }
 
-QByteArray crashBlockSnapshot() {
+QByteArray CrashBlockSnapshot() {
   return g_block ? QByteArray(g_block, static_cast<qsizetype>(g_blockSize)) : QByteArray();
 }
 

@@ -26,12 +26,12 @@ struct CrashInfo {
 
 // Builds the block (once per process) and installs the handlers; false when the handlers
 // could not be installed. The reporter is looked for only in `reporterFolder`.
-ZV_TEST_API bool installCrashHandoff(const CrashInfo& info, const QString& reporterFolder);
+ZV_TEST_API bool InstallCrashHandoff(const CrashInfo& info, const QString& reporterFolder);
 // Installs the handlers again when the block exists; false otherwise.
-bool reinstallCrashHandlers();
+bool ReinstallCrashHandlers();
 // Records the signed-in account in the block, when it exists.
-ZV_TEST_API void setCrashAccount(DWORD uin, const QString& account);
+ZV_TEST_API void SetCrashAccount(DWORD uin, const QString& account);
 // The block, for tests: its bytes as they stand now (empty before installation).
-ZV_TEST_API QByteArray crashBlockSnapshot();
+ZV_TEST_API QByteArray CrashBlockSnapshot();
 
 }  // namespace services

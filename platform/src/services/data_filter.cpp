@@ -21,14 +21,14 @@ enum class ConfigState { Untested, Usable, Unusable };
 ConfigState g_configState = ConfigState::Untested;
 QString g_folderForTesting;
 
-QString filterFolder() {
+QString FilterFolder() {
   if (!g_folderForTesting.isEmpty()) return g_folderForTesting + u'/';
   return PathUtil::GetProgramDir() + u"DataProcessFillters/"_s;
 }
 
 // The library file a "dll" value names: a bare file name lives in the filter folder; a
 // relative path is taken from the program's folder, never from the current directory.
-QString libraryPath(const QString& folder, QString dll) {
+QString LibraryPath(const QString& folder, QString dll) {
   dll.replace(u'\\', u'/');
   if (!dll.contains(u'/')) return folder + dll;
   return QDir::isRelativePath(dll) ? PathUtil::GetProgramDir() + dll : dll;
@@ -38,7 +38,7 @@ QString libraryPath(const QString& folder, QString dll) {
 
 namespace services {
 
-void setDataFilterFolderForTesting(const QString& folder) {
+void SetDataFilterFolderForTesting(const QString& folder) {
   g_folderForTesting = folder;
   g_configState = ConfigState::Untested;
 }
@@ -48,7 +48,7 @@ void setDataFilterFolderForTesting(const QString& folder) {
 namespace ModuleUtil {
 
 void* GetDataFilterProc(const char* section) {
-  const QString folder = filterFolder();
+  const QString folder = FilterFolder();
   const QString configPath = folder + u"config.ini"_s;
   if (g_configState == ConfigState::Untested)
     g_configState = QFileInfo(configPath).isFile() ? ConfigState::Usable : ConfigState::Unusable;
@@ -56,13 +56,13 @@ void* GetDataFilterProc(const char* section) {
 
   const auto config = port::IniFile::Load(configPath);
   if (!config) return nullptr;
-  const QString name = port::fromCp936(QByteArray(section));
+  const QString name = port::FromCp936(QByteArray(section));
   const QString dll = config->ReadString(name, u"dll"_s, {}, 260);
   const QString proc = config->ReadString(name, u"proc"_s, {}, 256);
   if (dll.isEmpty() || proc.isEmpty()) return nullptr;
 
-  const port::Module* library = services::loadedModule(libraryPath(folder, dll));
-  return library ? library->Symbol(port::toCp936(proc).constData()) : nullptr;
+  const port::Module* library = services::LoadedModule(LibraryPath(folder, dll));
+  return library ? library->Symbol(port::ToCp936(proc).constData()) : nullptr;
 }
 
 }  // namespace ModuleUtil

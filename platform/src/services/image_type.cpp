@@ -11,11 +11,11 @@
 
 namespace {
 
-bool startsWith(const BYTE* data, std::size_t size, const char* signature, std::size_t length) {
+bool StartsWith(const BYTE* data, std::size_t size, const char* signature, std::size_t length) {
   return size >= length && std::memcmp(data, signature, length) == 0;
 }
 
-WORD littleEndian16(const BYTE* at) { return WORD(at[0] | at[1] << 8); }
+WORD LittleEndian16(const BYTE* at) { return WORD(at[0] | at[1] << 8); }
 
 // Reads a GIF's blocks, counts its image descriptors and notes how far its frames reach; a
 // damaged or cut stream ends the walk at the last complete descriptor.
@@ -38,8 +38,8 @@ class GifWalker {
       if (block == 0x2C) {  // image descriptor: position, size, flags
         if (m_size - m_pos < 8) break;
         const BYTE* place = m_data + m_pos;
-        m_right = std::max(m_right, littleEndian16(place) + littleEndian16(place + 4));
-        m_bottom = std::max(m_bottom, littleEndian16(place + 2) + littleEndian16(place + 6));
+        m_right = std::max(m_right, LittleEndian16(place) + LittleEndian16(place + 4));
+        m_bottom = std::max(m_bottom, LittleEndian16(place + 2) + LittleEndian16(place + 6));
         if (!Skip(8) || m_pos >= m_size) break;
         const BYTE flags = m_data[m_pos++];
         ++frames;
@@ -82,11 +82,11 @@ namespace ImageUtil {
 
 DWORD DetectImageType(const BYTE* data, std::size_t size) {
   if (!data || size < kImageProbeSize) return IMAGE_TYPE_UNKNOWN;
-  if (startsWith(data, size, "BM", 2)) return IMAGE_TYPE_BMP;
-  if (startsWith(data, size, "GIF87a", 6) || startsWith(data, size, "GIF89a", 6)) return IMAGE_TYPE_GIF;
-  if (startsWith(data, size, "\xFF\xD8\xFF", 3)) return IMAGE_TYPE_JPG;
-  if (startsWith(data, size, "\x89PNG\r", 5)) return IMAGE_TYPE_PNG;
-  if (startsWith(data, size, "\0\0\1\0", 4)) return IMAGE_TYPE_ICO;
+  if (StartsWith(data, size, "BM", 2)) return IMAGE_TYPE_BMP;
+  if (StartsWith(data, size, "GIF87a", 6) || StartsWith(data, size, "GIF89a", 6)) return IMAGE_TYPE_GIF;
+  if (StartsWith(data, size, "\xFF\xD8\xFF", 3)) return IMAGE_TYPE_JPG;
+  if (StartsWith(data, size, "\x89PNG\r", 5)) return IMAGE_TYPE_PNG;
+  if (StartsWith(data, size, "\0\0\1\0", 4)) return IMAGE_TYPE_ICO;
   return IMAGE_TYPE_UNKNOWN;
 }
 
@@ -112,8 +112,8 @@ QSize GifCanvasSize(const BYTE* data, std::size_t size) {
   if (DetectImageType(data, size) != IMAGE_TYPE_GIF) return {};
   GifWalker walker(data, size);
   (void)walker.CountFrames();
-  return {std::max<int>(littleEndian16(data + 6), walker.Right()),
-          std::max<int>(littleEndian16(data + 8), walker.Bottom())};
+  return {std::max<int>(LittleEndian16(data + 6), walker.Right()),
+          std::max<int>(LittleEndian16(data + 8), walker.Bottom())};
 }
 
 DWORD GetPictureType(QIODevice* file, DWORD* count) {

@@ -7,7 +7,7 @@
 
 namespace services {
 
-const port::Module* loadedModule(const QString& path) {
+const port::Module* LoadedModule(const QString& path) {
   // Never destroyed: modules stay loaded until the process ends.
   static auto* modules = new std::map<QString, std::unique_ptr<port::Module>>;
   const auto it = modules->find(path);

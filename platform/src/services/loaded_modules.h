@@ -13,6 +13,6 @@ namespace services {
 
 // The module loaded from `path` (loaded now when it is not yet), or null when it cannot be
 // loaded. Main thread.
-const port::Module* loadedModule(const QString& path);
+const port::Module* LoadedModule(const QString& path);
 
 }  // namespace services

@@ -28,7 +28,7 @@ constexpr KnownLocale kKnownLocales[] = {
 };
 constexpr LocaleUtil::LocaleId kFallbackLocale = 0x0409;
 
-bool isKnown(LocaleUtil::LocaleId id) {
+bool IsKnown(LocaleUtil::LocaleId id) {
   for (const KnownLocale& known : kKnownLocales)
     if (known.id == id) return true;
   return false;
@@ -36,7 +36,7 @@ bool isKnown(LocaleUtil::LocaleId id) {
 
 // The user's locale as an identifier: the known one of the same language and territory,
 // else the first of the same language, else English (United States).
-LocaleUtil::LocaleId userLocale() {
+LocaleUtil::LocaleId UserLocale() {
   const QLocale system = QLocale::system();
   LocaleUtil::LocaleId sameLanguage = 0;
   for (const KnownLocale& known : kKnownLocales) {
@@ -56,15 +56,15 @@ namespace LocaleUtil {
 
 bool SetAppLocale(LocaleId locale) {
   g_appLocale = locale;
-  return isKnown(locale);
+  return IsKnown(locale);
 }
 
 LocaleId GetAppLocale() { return g_appLocale; }
 
-LocaleId GetThreadLocaleId() { return t_threadLocale ? t_threadLocale : userLocale(); }
+LocaleId GetThreadLocaleId() { return t_threadLocale ? t_threadLocale : UserLocale(); }
 
 bool SetThreadLocaleId(LocaleId locale) {
-  if (!isKnown(locale)) return false;
+  if (!IsKnown(locale)) return false;
   t_threadLocale = locale;
   return true;
 }

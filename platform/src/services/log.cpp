@@ -22,24 +22,24 @@ namespace {
 std::mutex g_loggerMutex;
 std::shared_ptr<services::Logger> g_logger;
 
-std::shared_ptr<services::Logger> currentLogger() {
+std::shared_ptr<services::Logger> CurrentLogger() {
   std::lock_guard lock(g_loggerMutex);
   return g_logger;
 }
 
-std::shared_ptr<services::Logger> takeLogger() {
+std::shared_ptr<services::Logger> TakeLogger() {
   std::lock_guard lock(g_loggerMutex);
   return std::exchange(g_logger, nullptr);
 }
 
-void writeGlobalLine(const char16_t* text) { ModuleLog::Write(u"-", __LINE__, u"--", 2, u"Global", u"%s", text); }
+void WriteGlobalLine(const char16_t* text) { ModuleLog::Write(u"-", __LINE__, u"--", 2, u"Global", u"%s", text); }
 
-void endAtExit() { takeLogger().reset(); }
+void EndAtExit() { TakeLogger().reset(); }
 
-std::uint16_t read16(const QByteArray& data, qsizetype at) {
+std::uint16_t Read16(const QByteArray& data, qsizetype at) {
   return qFromLittleEndian<std::uint16_t>(data.constData() + at);
 }
-std::uint32_t read32(const QByteArray& data, qsizetype at) {
+std::uint32_t Read32(const QByteArray& data, qsizetype at) {
   return qFromLittleEndian<std::uint32_t>(data.constData() + at);
 }
 
@@ -48,7 +48,7 @@ std::uint32_t read32(const QByteArray& data, qsizetype at) {
 namespace services {
 
 // The crash path reaches the logger without taking the pointer's lock.
-Logger* loggerForCrash() { return g_logger.get(); }
+Logger* LoggerForCrash() { return g_logger.get(); }
 
 }  // namespace services
 
@@ -56,11 +56,11 @@ namespace Log {
 
 BOOL Begin() {
   static std::once_flag atExit;
-  std::call_once(atExit, [] { std::atexit(&endAtExit); });
+  std::call_once(atExit, [] { std::atexit(&EndAtExit); });
   services::LogOptions options;
   options.filePath = services::Logger::DefaultFilePath();
-  options.arguments = port::processArguments();
-  options.noLog = port::programExportsSymbol("__NoLog");
+  options.arguments = port::ProcessArguments();
+  options.noLog = port::ProgramExportsSymbol("__NoLog");
   auto logger = std::make_shared<services::Logger>(std::move(options));
   // A second Begin replaces the log; the old one writes what it holds first.
   std::shared_ptr<services::Logger> old;
@@ -69,45 +69,45 @@ BOOL Begin() {
     old = std::exchange(g_logger, std::move(logger));
   }
   old.reset();
-  writeGlobalLine(u"====Log Beg====");
+  WriteGlobalLine(u"====Log Beg====");
   return TRUE;
 }
 
 BOOL End() {
-  writeGlobalLine(u"====Log End====");
-  takeLogger().reset();
+  WriteGlobalLine(u"====Log End====");
+  TakeLogger().reset();
   return TRUE;
 }
 
 void WriteLine(tagLogRecord* record, const char16_t* tag, const char16_t* format, va_list args) {
-  const auto logger = currentLogger();
+  const auto logger = CurrentLogger();
   if (!logger || logger->IsOff() || !record) return;
   record->callerAddress = reinterpret_cast<std::uintptr_t>(__builtin_return_address(0));
   if (!logger->Passes(record->level)) return;
-  logger->Write(*record, tag, port::formatWide(format, args));
+  logger->Write(*record, tag, port::FormatWide(format, args));
 }
 
 void Flush() {
-  if (const auto logger = currentLogger()) logger->Flush();
+  if (const auto logger = CurrentLogger()) logger->Flush();
 }
 
 void CrashFlush() {
-  if (services::Logger* logger = services::loggerForCrash()) logger->CrashFlush();
+  if (services::Logger* logger = services::LoggerForCrash()) logger->CrashFlush();
 }
 
 BOOL SetAutoFlush(BOOL flag) {
-  const auto logger = currentLogger();
+  const auto logger = CurrentLogger();
   return logger ? logger->SetAutoFlush(flag) : (flag ? TRUE : FALSE);
 }
 
 DWORD GetRunId() {
-  const auto logger = currentLogger();
+  const auto logger = CurrentLogger();
   return logger ? logger->RunId() : 0;
 }
 
 DWORD GetProcessStartTick() {
-  const auto logger = currentLogger();
-  return logger ? logger->ProcessStartTick() : GetTickCount() - port::processElapsedMs();
+  const auto logger = CurrentLogger();
+  return logger ? logger->ProcessStartTick() : GetTickCount() - port::ProcessElapsedMs();
 }
 
 void ReadRecords(QByteArray& result, const QString& path, DWORD runId, const QString& tagPattern, DWORD maxCount) {
@@ -119,19 +119,19 @@ void ReadRecords(QByteArray& result, const QString& path, DWORD runId, const QSt
   while (true) {
     const QByteArray lengthBytes = file.read(4);
     if (lengthBytes.size() < 4) break;
-    const std::uint32_t length = read32(lengthBytes, 0);
+    const std::uint32_t length = Read32(lengthBytes, 0);
     // A record shorter than its header is damaged as well: nothing past it can be trusted.
     if (length < LogFile::kHeaderSize || length > LogFile::kMaxRecordSize) break;
     QByteArray record = lengthBytes + file.read(length - 4);
     if (static_cast<std::uint32_t>(record.size()) < length) break;
-    const std::uint16_t tagAt = read16(record, LogFile::kTagOffset);
-    if (read16(record, LogFile::kFunctionOffset) >= length || tagAt >= length ||
-        read16(record, LogFile::kTextOffset) >= length || read16(record, LogFile::kExtraOffset) > length)
+    const std::uint16_t tagAt = Read16(record, LogFile::kTagOffset);
+    if (Read16(record, LogFile::kFunctionOffset) >= length || tagAt >= length ||
+        Read16(record, LogFile::kTextOffset) >= length || Read16(record, LogFile::kExtraOffset) > length)
       break;
-    if (read32(record, LogFile::kRunId) != runId) continue;
+    if (Read32(record, LogFile::kRunId) != runId) continue;
     QString tag;
     for (qsizetype at = tagAt, j = 0; at + 1 < static_cast<qsizetype>(length); at += 2, ++j) {
-      const char16_t c = read16(record, at) ^ LogFile::kScramble[j % LogFile::kScramble.size()];
+      const char16_t c = Read16(record, at) ^ LogFile::kScramble[j % LogFile::kScramble.size()];
       if (c == 0) break;
       tag.append(QChar(c));
     }
@@ -163,11 +163,11 @@ std::uintptr_t InstallCrashHandler(const QString& text1, const QString& text2, c
   info.value11 = value11;
   info.codeAddress = codeAddress;
   // The reporter is started only from the program's own folder, never from the search path.
-  return services::installCrashHandoff(info, port::programFolder()) ? 1 : 0;
+  return services::InstallCrashHandoff(info, port::ProgramFolder()) ? 1 : 0;
 }
 
-void InstallInvalidParameterHandler() { services::reinstallCrashHandlers(); }
+void InstallInvalidParameterHandler() { services::ReinstallCrashHandlers(); }
 
-void SetExceptionHandler(DWORD uin, const QString& account) { services::setCrashAccount(uin, account); }
+void SetExceptionHandler(DWORD uin, const QString& account) { services::SetCrashAccount(uin, account); }
 
 }  // namespace Log

@@ -26,7 +26,7 @@ namespace {
 constexpr int kStagingSize = 102400;
 
 // The run-time library's wide integer reading: blanks, a sign, digits; no digits gives 0.
-LONG textToInt(QStringView text) {
+LONG TextToInt(QStringView text) {
   qsizetype i = 0;
   while (i < text.size() && text[i].isSpace()) ++i;
   bool negative = false;
@@ -43,33 +43,33 @@ LONG textToInt(QStringView text) {
 }
 
 template <typename T>
-void put(QByteArray& out, int offset, T value) {
+void Put(QByteArray& out, int offset, T value) {
   qToLittleEndian(value, out.data() + offset);
 }
 
 // Appends `text` and its terminator at `offset`, scrambled when asked; returns the end.
-int putText(QByteArray& out, int offset, const QString& text, bool scramble) {
+int PutText(QByteArray& out, int offset, const QString& text, bool scramble) {
   for (qsizetype j = 0; j <= text.size(); ++j) {
     std::uint16_t c = j < text.size() ? text[j].unicode() : 0;
     if (scramble) c ^= LogFile::kScramble[j % LogFile::kScramble.size()];
-    put<std::uint16_t>(out, offset, c);
+    Put<std::uint16_t>(out, offset, c);
     offset += 2;
   }
   return offset;
 }
 
-void putFixedText(QByteArray& out, int offset, QString text, int chars) {
+void PutFixedText(QByteArray& out, int offset, QString text, int chars) {
   text.truncate(chars - 1);
-  putText(out, offset, text, false);
+  PutText(out, offset, text, false);
 }
 
-QString lastPathComponent(const char16_t* path) {
+QString LastPathComponent(const char16_t* path) {
   if (!path) return {};
   const QString text = QString::fromUtf16(path);
   return text.mid(std::max(text.lastIndexOf(u'\\'), text.lastIndexOf(u'/')) + 1);
 }
 
-LRESULT commandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CommandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kLogCommandMessage) return 0;
   auto* logger = reinterpret_cast<Logger*>(GetWindowLongPtr(window, GWLP_USERDATA));
   return logger ? logger->Command(wParam, lParam) : 0;
@@ -80,13 +80,13 @@ LRESULT commandWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 Logger::Logger(LogOptions options) : m_processId(port::GetCurrentProcessId()), m_filePath(std::move(options.filePath)) {
   ReadArguments(options.arguments);
   if (options.commandWindow && !FindMessageWindow(u"DORLOGWND"))
-    m_commandWindow = CreateMessageWindow(u"DORLOGWND", &commandWindowProc, this);
+    m_commandWindow = CreateMessageWindow(u"DORLOGWND", &CommandWindowProc, this);
 
-  const std::int64_t counter = port::performanceCounter();
+  const std::int64_t counter = port::PerformanceCounter();
   m_runId = GetTickCount() ^ m_processId ^ static_cast<DWORD>(counter) ^ static_cast<DWORD>(counter >> 32) ^
             static_cast<DWORD>(std::time(nullptr));
   if (m_runId == 0) m_runId = 1;
-  m_processStartTick = GetTickCount() - port::processElapsedMs();
+  m_processStartTick = GetTickCount() - port::ProcessElapsedMs();
 
   m_nativePath = QFile::encodeName(m_filePath).toStdString();
   if (options.noLog)
@@ -109,7 +109,7 @@ QString Logger::DefaultFilePath() {
   const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
   const QString folder = root + u"/ZV/Logs"_s;
   QDir().mkpath(folder);
-  QString base = QFileInfo(port::programFilePath()).completeBaseName();
+  QString base = QFileInfo(port::ProgramFilePath()).completeBaseName();
   if (base.isEmpty()) base = u"ZV"_s;
   return folder + u'/' + base + u".KVQ"_s;
 }
@@ -120,9 +120,9 @@ void Logger::ReadArguments(const QStringList& arguments) {
     if (argument.size() == 2 && argument[0] == u'/' && argument[1].isDigit() && argument[1].unicode() < 128) {
       m_level = argument[1].unicode() - u'0';
     } else if (argument.startsWith(u"/loglevel:"_s)) {
-      m_level = textToInt(QStringView(argument).mid(10));
+      m_level = TextToInt(QStringView(argument).mid(10));
     } else if (argument.startsWith(u"/logbuf:"_s)) {
-      const LONG limit = textToInt(QStringView(argument).mid(8));
+      const LONG limit = TextToInt(QStringView(argument).mid(8));
       m_bufferLimit = static_cast<DWORD>(limit);
       if (limit == 0 || limit == 1) m_buffered = false;
     }
@@ -175,26 +175,26 @@ QByteArray Logger::BuildRecord(const tagLogRecord& record, const QString& tagTex
                           record.tick,
                           record.extraLength,
                           record.reserved2};
-  for (int i = 0; i < 8; ++i) put<DWORD>(out, 4 * i, words[i]);
-  put<std::int64_t>(out, LogFile::kTime, record.time);
-  put<std::int64_t>(out, LogFile::kFineTime, record.fineTime);
-  put<DWORD>(out, LogFile::kLength, static_cast<DWORD>(length));
-  put<DWORD>(out, LogFile::kExtraLength, static_cast<DWORD>(extraLength));
-  put<DWORD>(out, LogFile::kProcessId, m_processId);
-  put<DWORD>(out, LogFile::kRunId, m_runId);
-  put<DWORD>(out, LogFile::kProcessStartTick, m_processStartTick);
-  put<std::uint16_t>(out, LogFile::kFunctionOffset, functionAt);
-  put<std::uint16_t>(out, LogFile::kTagOffset, tagAt);
-  put<std::uint16_t>(out, LogFile::kTextOffset, textAt);
-  put<std::uint16_t>(out, LogFile::kExtraOffset, extraAt);
+  for (int i = 0; i < 8; ++i) Put<DWORD>(out, 4 * i, words[i]);
+  Put<std::int64_t>(out, LogFile::kTime, record.time);
+  Put<std::int64_t>(out, LogFile::kFineTime, record.fineTime);
+  Put<DWORD>(out, LogFile::kLength, static_cast<DWORD>(length));
+  Put<DWORD>(out, LogFile::kExtraLength, static_cast<DWORD>(extraLength));
+  Put<DWORD>(out, LogFile::kProcessId, m_processId);
+  Put<DWORD>(out, LogFile::kRunId, m_runId);
+  Put<DWORD>(out, LogFile::kProcessStartTick, m_processStartTick);
+  Put<std::uint16_t>(out, LogFile::kFunctionOffset, functionAt);
+  Put<std::uint16_t>(out, LogFile::kTagOffset, tagAt);
+  Put<std::uint16_t>(out, LogFile::kTextOffset, textAt);
+  Put<std::uint16_t>(out, LogFile::kExtraOffset, extraAt);
   if (record.level < 4) {
-    const QString module = port::moduleFileOfAddress(reinterpret_cast<const void*>(record.callerAddress));
-    putFixedText(out, LogFile::kModuleName, QFileInfo(module).fileName(), LogFile::kModuleNameChars);
+    const QString module = port::ModuleFileOfAddress(reinterpret_cast<const void*>(record.callerAddress));
+    PutFixedText(out, LogFile::kModuleName, QFileInfo(module).fileName(), LogFile::kModuleNameChars);
   }
-  putFixedText(out, LogFile::kSourceFile, lastPathComponent(record.sourceFile), LogFile::kSourceFileChars);
-  putText(out, functionAt, function, false);
-  putText(out, tagAt, tag, true);
-  putText(out, textAt, text, true);
+  PutFixedText(out, LogFile::kSourceFile, LastPathComponent(record.sourceFile), LogFile::kSourceFileChars);
+  PutText(out, functionAt, function, false);
+  PutText(out, tagAt, tag, true);
+  PutText(out, textAt, text, true);
   if (extraLength > 0) std::memcpy(out.data() + extraAt, record.extra, static_cast<std::size_t>(extraLength));
   return out;
 }

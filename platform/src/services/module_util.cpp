@@ -13,7 +13,7 @@ struct ExitEntry {
 // Sorted by ascending priority, equal priorities in registration order. Main thread only.
 // Never destroyed: the list is still needed when Common is unloaded, after static
 // destructors have run.
-std::vector<ExitEntry>& exitList() {
+std::vector<ExitEntry>& ExitList() {
   static auto* list = new std::vector<ExitEntry>;
   return *list;
 }
@@ -23,7 +23,7 @@ std::vector<ExitEntry>& exitList() {
 namespace ModuleUtil {
 
 int RegisterExitCallback(LONG priority, ExitCallback callback) {
-  auto& list = exitList();
+  auto& list = ExitList();
   const auto at =
       std::upper_bound(list.begin(), list.end(), priority, [](LONG p, const ExitEntry& e) { return p < e.priority; });
   list.insert(at, ExitEntry{priority, callback});
@@ -33,7 +33,7 @@ int RegisterExitCallback(LONG priority, ExitCallback callback) {
 int RegisterComExitCallback(ExitCallback callback) { return RegisterExitCallback(kComExitPriority, callback); }
 
 void ExitCom() {
-  auto& list = exitList();
+  auto& list = ExitList();
   std::vector<ExitCallback> com;
   for (auto it = list.begin(); it != list.end();) {
     if (it->priority == kComExitPriority) {
@@ -48,7 +48,7 @@ void ExitCom() {
 }
 
 void ExitModule() {
-  auto& list = exitList();
+  auto& list = ExitList();
   // Each entry leaves the list before it runs, so a call-back that registers another one
   // cannot make an entry run twice.
   while (!list.empty()) {
@@ -63,4 +63,4 @@ LONG SetLoginUin(DWORD) { return 0; }
 }  // namespace ModuleUtil
 
 // Whatever is left runs when Common is unloaded.
-__attribute__((destructor)) static void runExitListAtUnload() { ModuleUtil::ExitModule(); }
+__attribute__((destructor)) static void RunExitListAtUnload() { ModuleUtil::ExitModule(); }

@@ -141,7 +141,7 @@ void CIMTaskScheduler::CleanUp() {
   --m_busy;
 }
 
-HRESULT createTaskScheduler(REFIID riid, void** object) {
+HRESULT CreateTaskScheduler(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
   const ComPtr<CIMTaskScheduler> scheduler = CIMTaskScheduler::Make();

@@ -58,6 +58,6 @@ class CIMTaskScheduler
 };
 
 // The class object's creator for Common's class table.
-ZV_TEST_API HRESULT createTaskScheduler(REFIID riid, void** object);
+ZV_TEST_API HRESULT CreateTaskScheduler(REFIID riid, void** object);
 
 }  // namespace services

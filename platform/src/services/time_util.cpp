@@ -19,13 +19,13 @@ bool g_hasElapsedBase = false;
 
 // Whole seconds from the tick second of `fromMs` to the current tick second. The unsigned
 // difference of the millisecond counts keeps counting across a wrap of the tick count.
-INT64 tickSecondsSince(DWORD fromMs) {
+INT64 TickSecondsSince(DWORD fromMs) {
   const std::uint64_t nowMs = std::uint64_t(fromMs) + DWORD(GetTickCount() - fromMs);
   return static_cast<INT64>(nowMs / 1000) - static_cast<INT64>(fromMs / 1000);
 }
 
 // The system's picture letters map onto Qt's, except the time marker "t"/"tt".
-QString toQtPicture(const char16_t* picture) {
+QString ToQtPicture(const char16_t* picture) {
   QString out;
   for (const char16_t* p = picture; *p; ++p) {
     if (*p == u't') {
@@ -54,7 +54,7 @@ void SetServerTime(DWORD seconds, bool setElapsedBase, DWORD tickMilliseconds) {
 bool GetServerTime(INT64* seconds) {
   INT64 value = 0;
   const bool fromServer = g_serverTime != 0;
-  value = fromServer ? g_serverTime + tickSecondsSince(g_syncTickMs) : static_cast<INT64>(std::time(nullptr));
+  value = fromServer ? g_serverTime + TickSecondsSince(g_syncTickMs) : static_cast<INT64>(std::time(nullptr));
   if (seconds) *seconds = value;
   return fromServer;
 }
@@ -79,7 +79,7 @@ bool GetElapsedSeconds(DWORD* seconds) {
     if (seconds) *seconds = 0;
     return false;
   }
-  if (seconds) *seconds = static_cast<DWORD>(tickSecondsSince(g_elapsedBaseMs));
+  if (seconds) *seconds = static_cast<DWORD>(TickSecondsSince(g_elapsedBaseMs));
   return true;
 }
 
@@ -90,7 +90,7 @@ bool FormatDate(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_
   if (!date.isValid()) return false;
   const QLocale locale = QLocale::system();
   if (picture && *picture)
-    out = locale.toString(date, toQtPicture(picture));
+    out = locale.toString(date, ToQtPicture(picture));
   else
     out = locale.toString(date, (flags & DATE_LONGDATE) ? QLocale::LongFormat : QLocale::ShortFormat);
   return !out.isEmpty();
@@ -103,7 +103,7 @@ bool FormatTime(QString& out, const SYSTEMTIME* time, DWORD flags, const char16_
   if (!clock.isValid()) return false;
   QString format;
   if (picture && *picture) {
-    format = toQtPicture(picture);
+    format = ToQtPicture(picture);
   } else {
     format = QLocale::system().timeFormat(QLocale::LongFormat);
     if (flags & TIME_FORCE24HOURFORMAT) format.replace(u'h', u'H');

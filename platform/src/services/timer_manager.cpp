@@ -13,7 +13,7 @@ constexpr UINT kDefaultIntervalMs = 100;
 constexpr UINT k5sListStepMs = 5000;
 constexpr UINT k5sListFromMs = 45000;
 
-LRESULT timerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TimerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_DESTROY) {
     SetWindowLongPtr(window, GWLP_USERDATA, 0);
     return 0;
@@ -63,7 +63,7 @@ bool TimerManager::HasTimer(const ITimerSink* sink, UINT id) const {
 
 void TimerManager::EnsureWindow() {
   if (m_window.load()) return;
-  m_window.store(CreateMessageWindow(u"TXTimer_Class", &timerWindowProc, this));
+  m_window.store(CreateMessageWindow(u"TXTimer_Class", &TimerWindowProc, this));
 }
 
 BOOL TimerManager::SetTimer(UINT intervalMs, ITimerSink* sink, UINT id, bool once) {

@@ -42,11 +42,11 @@ class Registration : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    port::registry::setStorePathForTesting(m_dir.filePath(u"registry.json"_s));
-    m_common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
+    port::registry::SetStorePathForTesting(m_dir.filePath(u"registry.json"_s));
+    m_common = port::Module::Load(port::ProgramFolder() + u"/libCommon.so"_s);
     ASSERT_TRUE(m_common);
   }
-  void TearDown() override { port::registry::setStorePathForTesting({}); }
+  void TearDown() override { port::registry::SetStorePathForTesting({}); }
 
   HRESULT call(const char* entry) const { return reinterpret_cast<HRESULT (*)()>(m_common->Symbol(entry))(); }
 
@@ -62,16 +62,16 @@ TEST_F(Registration, RegistersAndRemovesCommonsClasses) {
                                                {CLSID_TaskScheduler, u"CIMTaskScheduler"_s}};
   for (const auto& [clsid, name] : classes) {
     const QString key = u"CLSID\\"_s + clsid.ToString();
-    EXPECT_EQ(reg::value(root, key, {}), name + u" Object"_s);
-    EXPECT_EQ(reg::value(root, key + u"\\ProgID"_s, {}), name + u'.' + name + u".1"_s);
-    const auto server = reg::value(root, key + u"\\InprocServer32"_s, {});
+    EXPECT_EQ(reg::Value(root, key, {}), name + u" Object"_s);
+    EXPECT_EQ(reg::Value(root, key + u"\\ProgID"_s, {}), name + u'.' + name + u".1"_s);
+    const auto server = reg::Value(root, key + u"\\InprocServer32"_s, {});
     ASSERT_TRUE(server);
     EXPECT_EQ(QFileInfo(*server).fileName(), u"libCommon.so"_s);
   }
   ASSERT_EQ(call("DllUnregisterServer"), S_OK);
   for (const auto& [clsid, name] : classes) {
-    EXPECT_FALSE(reg::keyExists(root, u"CLSID\\"_s + clsid.ToString()));
-    EXPECT_FALSE(reg::keyExists(root, name + u'.' + name + u".1"_s));
+    EXPECT_FALSE(reg::KeyExists(root, u"CLSID\\"_s + clsid.ToString()));
+    EXPECT_FALSE(reg::KeyExists(root, name + u'.' + name + u".1"_s));
   }
 }
 

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString inProgramFolder(const QString& file) { return port::programFolder() + u'/' + file; }
+QString inProgramFolder(const QString& file) { return port::ProgramFolder() + u'/' + file; }
 
 TEST(CreateFromModule, CreatesThroughTheModulesClassObject) {
   ComPtr<IIMMsgPack> pack;
@@ -57,7 +57,7 @@ TEST(Folders, FolderWithoutSlash) {
 }
 
 TEST(Folders, ProgramParentDir) {
-  const QString program = port::programFolder();  // no trailing '/'
+  const QString program = port::ProgramFolder();  // no trailing '/'
   EXPECT_EQ(CommonUtil::GetProgramParentDir(), program.left(program.lastIndexOf(u'/') + 1));
 }
 

@@ -19,12 +19,12 @@ using namespace Qt::StringLiterals;
 class CoreFixture : public ::testing::Test {
  public:
   // Module folders in configurations are relative to the folder that holds the program's.
-  static QString moduleFolder() { return QFileInfo(port::programFolder()).fileName(); }
+  static QString moduleFolder() { return QFileInfo(port::ProgramFolder()).fileName(); }
 
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    m_testModule = port::Module::Load(port::programFolder() + u'/' + QString::fromLatin1(kTestModuleFile));
+    m_testModule = port::Module::Load(port::ProgramFolder() + u'/' + QString::fromLatin1(kTestModuleFile));
     ASSERT_TRUE(m_testModule);
     journal().clear();
     setStartFailures(0);
@@ -67,7 +67,7 @@ class CoreFixture : public ::testing::Test {
 
   // Creates the core centre through Common's class-object entry point.
   ComPtr<IIMCoreCenter> createCenter() {
-    auto common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
+    auto common = port::Module::Load(port::ProgramFolder() + u"/libCommon.so"_s);
     EXPECT_TRUE(common);
     if (!common) return {};
     ComPtr<IIMCoreCenter> center;

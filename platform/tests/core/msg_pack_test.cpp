@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 ComPtr<IIMMsgPack> newPack() {
-  auto common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
+  auto common = port::Module::Load(port::ProgramFolder() + u"/libCommon.so"_s);
   ComPtr<IIMMsgPack> pack;
   EXPECT_EQ(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.PutVoid()), S_OK);
   return pack;

@@ -26,7 +26,7 @@ constexpr int kExitStatus = services::kCrashExitCode & 0xFF;  // what a Linux ex
   services::CrashInfo info;
   info.texts[0] = QStringLiteral("ZV");
   info.codeAddress = -1;
-  services::installCrashHandoff(info, reporterFolder);
+  services::InstallCrashHandoff(info, reporterFolder);
   Log::SetExceptionHandler(12345, QString(80, u'a'));
   std::raise(SIGSEGV);
   std::abort();
@@ -83,9 +83,9 @@ TEST(CrashHandoff, BlockKeepsTheAccountCut) {
   info.flag8 = TRUE;
   info.codeAddress = -1;
   QTemporaryDir none;
-  ASSERT_TRUE(services::installCrashHandoff(info, none.path()));
-  services::setCrashAccount(777, QString(80, u'x'));
-  const QByteArray block = services::crashBlockSnapshot();
+  ASSERT_TRUE(services::InstallCrashHandoff(info, none.path()));
+  services::SetCrashAccount(777, QString(80, u'x'));
+  const QByteArray block = services::CrashBlockSnapshot();
   ASSERT_GE(block.size(), 1528);
   const auto word = [&](int at) { return qFromLittleEndian<std::uint32_t>(block.constData() + at); };
   EXPECT_EQ(word(0), static_cast<std::uint32_t>(block.size()));

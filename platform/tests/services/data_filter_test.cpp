@@ -20,10 +20,10 @@ class DataFilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    m_library = port::Module::Load(port::programFolder() + u'/' + kLibraryFile);
+    m_library = port::Module::Load(port::ProgramFolder() + u'/' + kLibraryFile);
     ASSERT_TRUE(m_library);
   }
-  void TearDown() override { services::setDataFilterFolderForTesting({}); }
+  void TearDown() override { services::SetDataFilterFolderForTesting({}); }
 
   void writeConfig(const QByteArray& text) {
     QFile file(m_dir.filePath(u"config.ini"_s));
@@ -31,7 +31,7 @@ class DataFilterTest : public ::testing::Test {
     file.write(text);
   }
   void copyLibraryIntoFolder() {
-    ASSERT_TRUE(QFile::copy(port::programFolder() + u'/' + kLibraryFile, m_dir.filePath(kLibraryFile)));
+    ASSERT_TRUE(QFile::copy(port::ProgramFolder() + u'/' + kLibraryFile, m_dir.filePath(kLibraryFile)));
   }
 
   QTemporaryDir m_dir;
@@ -40,12 +40,12 @@ class DataFilterTest : public ::testing::Test {
 
 TEST_F(DataFilterTest, FindsTheConfiguredProcedure) {
   copyLibraryIntoFolder();
-  const QByteArray fullPath = (port::programFolder() + u'/' + kLibraryFile).toUtf8();
+  const QByteArray fullPath = (port::ProgramFolder() + u'/' + kLibraryFile).toUtf8();
   writeConfig("[bare]\r\ndll = " + kLibraryFile.toUtf8() + "\r\nproc=TestJournal\r\n" + "[path]\r\ndll=" + fullPath +
               "\r\nPROC=\"DllGetClassObject\"\r\n" + "[noproc]\r\ndll=" + fullPath + "\r\n" +
               "[nodll]\r\nproc=TestJournal\r\n" + "[badproc]\r\ndll=" + fullPath + "\r\nproc=NoSuchProcedure\r\n" +
               "[baddll]\r\ndll=libNoSuchFilter.so\r\nproc=TestJournal\r\n");
-  services::setDataFilterFolderForTesting(m_dir.path());
+  services::SetDataFilterFolderForTesting(m_dir.path());
 
   // The bare name is the copy in the filter folder, a second copy of the library.
   void* fromFolder = ModuleUtil::GetDataFilterProc("bare");
@@ -58,15 +58,15 @@ TEST_F(DataFilterTest, FindsTheConfiguredProcedure) {
 }
 
 TEST_F(DataFilterTest, AMissingConfigurationIsNotLookedForAgain) {
-  services::setDataFilterFolderForTesting(m_dir.path());
+  services::SetDataFilterFolderForTesting(m_dir.path());
   EXPECT_EQ(ModuleUtil::GetDataFilterProc("path"), nullptr);
-  writeConfig("[path]\ndll=" + (port::programFolder() + u'/' + kLibraryFile).toUtf8() + "\nproc=TestJournal\n");
+  writeConfig("[path]\ndll=" + (port::ProgramFolder() + u'/' + kLibraryFile).toUtf8() + "\nproc=TestJournal\n");
   EXPECT_EQ(ModuleUtil::GetDataFilterProc("path"), nullptr);
 }
 
 TEST_F(DataFilterTest, AFolderNamedLikeTheConfigurationIsNotUsable) {
   ASSERT_TRUE(QDir(m_dir.path()).mkdir(u"config.ini"_s));
-  services::setDataFilterFolderForTesting(m_dir.path());
+  services::SetDataFilterFolderForTesting(m_dir.path());
   EXPECT_EQ(ModuleUtil::GetDataFilterProc("path"), nullptr);
 }
 

@@ -11,7 +11,7 @@ namespace {
 class TaskSchedulerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(services::createTaskScheduler(uuidof<IIMTaskScheduler>(), scheduler.PutVoid()), S_OK);
+    ASSERT_EQ(services::CreateTaskScheduler(uuidof<IIMTaskScheduler>(), scheduler.PutVoid()), S_OK);
     ComPtr<IIMObject> object = scheduler.As<IIMObject>();
     ASSERT_TRUE(object);
     EXPECT_EQ(object->OnStart(), S_OK);

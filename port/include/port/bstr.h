@@ -58,7 +58,7 @@ class ZV_API BStr {
 };
 
 // The text of a BSTR (or any NUL-terminated UTF-16 string) as a QString; null stays null.
-ZV_API QString toQString(const char16_t* text);
-ZV_API QString toQString(BSTR text, bool useLength);
+ZV_API QString ToQString(const char16_t* text);
+ZV_API QString ToQString(BSTR text, bool useLength);
 // A new BSTR the caller frees; a null QString gives a null BSTR.
-ZV_API BSTR toBSTR(const QString& text);
+ZV_API BSTR ToBstr(const QString& text);

@@ -159,13 +159,13 @@ struct ZV_API InterfaceEntry {
 };
 
 template <typename Class, typename I>
-constexpr InterfaceEntry interfaceEntry() {
+constexpr InterfaceEntry MakeInterfaceEntry() {
   return {&uuidof<I>(), [](void* object) -> void* { return static_cast<I*>(static_cast<Class*>(object)); }};
 }
 
 // Answers QueryInterface from a table; IUnknown maps to the first entry. Adds a reference on
 // success and clears *object on failure.
-ZV_API HRESULT queryFromTable(void* self, const InterfaceEntry* table, std::size_t count, REFIID riid, void** object);
+ZV_API HRESULT QueryFromTable(void* self, const InterfaceEntry* table, std::size_t count, REFIID riid, void** object);
 
 // Reference counting for objects confined to one thread.
 class ZV_API SingleThreadCount {
@@ -202,8 +202,8 @@ template <typename Class, typename Count, typename... Interfaces>
 class ComObject : public Interfaces... {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
-    static constexpr InterfaceEntry table[] = {interfaceEntry<Class, Interfaces>()...};
-    return queryFromTable(static_cast<Class*>(this), table, sizeof...(Interfaces), riid, object);
+    static constexpr InterfaceEntry table[] = {MakeInterfaceEntry<Class, Interfaces>()...};
+    return QueryFromTable(static_cast<Class*>(this), table, sizeof...(Interfaces), riid, object);
   }
   ULONG AddRef() override { return m_refs.Increment(); }
   ULONG Release() override {

@@ -54,7 +54,7 @@ inline constexpr GUID GUID_NULL{};
 
 namespace port::detail {
 template <typename Char>
-constexpr int hexValue(Char c) {
+constexpr int HexValue(Char c) {
   if (c >= '0' && c <= '9') return int(c - '0');
   if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
   if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
@@ -63,10 +63,10 @@ constexpr int hexValue(Char c) {
 
 // Reads `digits` hex digits at `pos`; false when any is not a hex digit.
 template <typename Char>
-constexpr bool readHex(std::basic_string_view<Char> s, std::size_t pos, int digits, std::uint64_t& out) {
+constexpr bool ReadHex(std::basic_string_view<Char> s, std::size_t pos, int digits, std::uint64_t& out) {
   out = 0;
   for (int i = 0; i < digits; ++i) {
-    const int v = hexValue(s[pos + std::size_t(i)]);
+    const int v = HexValue(s[pos + std::size_t(i)]);
     if (v < 0) return false;
     out = (out << 4) | std::uint64_t(v);
   }
@@ -76,24 +76,24 @@ constexpr bool readHex(std::basic_string_view<Char> s, std::size_t pos, int digi
 
 template <typename Char>
 constexpr std::optional<GUID> GUID::Parse(std::basic_string_view<Char> s) {
-  using port::detail::readHex;
+  using port::detail::ReadHex;
   // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}: 38 characters.
   if (s.size() != 38 || s[0] != '{' || s[37] != '}' || s[9] != '-' || s[14] != '-' || s[19] != '-' || s[24] != '-')
     return std::nullopt;
   GUID g;
   std::uint64_t v = 0;
-  if (!readHex(s, 1, 8, v)) return std::nullopt;
+  if (!ReadHex(s, 1, 8, v)) return std::nullopt;
   g.Data1 = DWORD(v);
-  if (!readHex(s, 10, 4, v)) return std::nullopt;
+  if (!ReadHex(s, 10, 4, v)) return std::nullopt;
   g.Data2 = WORD(v);
-  if (!readHex(s, 15, 4, v)) return std::nullopt;
+  if (!ReadHex(s, 15, 4, v)) return std::nullopt;
   g.Data3 = WORD(v);
   for (std::size_t i = 0; i < 2; ++i) {
-    if (!readHex(s, 20 + 2 * i, 2, v)) return std::nullopt;
+    if (!ReadHex(s, 20 + 2 * i, 2, v)) return std::nullopt;
     g.Data4[i] = BYTE(v);
   }
   for (std::size_t i = 0; i < 6; ++i) {
-    if (!readHex(s, 25 + 2 * i, 2, v)) return std::nullopt;
+    if (!ReadHex(s, 25 + 2 * i, 2, v)) return std::nullopt;
     g.Data4[2 + i] = BYTE(v);
   }
   return g;

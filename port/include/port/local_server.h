@@ -16,15 +16,15 @@ namespace port {
 // The per-user folder for sockets and lock files, created with mode 0700 when missing and
 // refused (empty result) when it exists but another user owns it or others can enter it.
 // ZV_RUNTIME_DIR names the folder; otherwise $XDG_RUNTIME_DIR/zv or /tmp/zv-<uid>.
-ZV_API QString privateRuntimeFolder();
+ZV_API QString PrivateRuntimeFolder();
 
 // The path of a socket or lock file `name` inside the private folder; empty without one.
-ZV_API QString privateRuntimePath(const QString& name);
+ZV_API QString PrivateRuntimePath(const QString& name);
 
 // The user id of the process at the other end of a connected local socket.
-ZV_API std::optional<unsigned> peerUserId(qintptr socketDescriptor);
+ZV_API std::optional<unsigned> PeerUserId(qintptr socketDescriptor);
 // True when the peer runs as the same user as this process.
-ZV_API bool isPeerSameUser(qintptr socketDescriptor);
+ZV_API bool IsPeerSameUser(qintptr socketDescriptor);
 
 // An exclusive lock on a file (flock), held until release or destruction. The lock belongs
 // to this object: a second InstanceLock on the same file fails, in this process too.

@@ -64,9 +64,9 @@ ZV_API DWORD GetCurrentThreadId();
 // For the hand-driven clock of tests (testing/manual_clock.h).
 namespace port {
 // GetTickCount answers `tick` until released; afterwards it runs on from the last held value.
-ZV_API void holdTickCount(DWORD tick);
-ZV_API void releaseTickCount();
+ZV_API void HoldTickCount(DWORD tick);
+ZV_API void ReleaseTickCount();
 // Runs the procedures for the messages posted so far to the calling thread's windows, as the
 // thread's message loop would; other events stay queued.
-ZV_API void deliverPostedMessages();
+ZV_API void DeliverPostedMessages();
 }  // namespace port

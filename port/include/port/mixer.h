@@ -31,6 +31,6 @@ class ZV_API Mixer {
 };
 
 // The simple mixer of an ALSA card ("default", "hw:0", ...); null when it cannot be opened.
-ZV_API std::unique_ptr<Mixer> openAlsaMixer(const QString& card = QStringLiteral("default"));
+ZV_API std::unique_ptr<Mixer> OpenAlsaMixer(const QString& card = QStringLiteral("default"));
 
 }  // namespace port

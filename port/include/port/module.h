@@ -41,6 +41,6 @@ class ZV_API Module {
 };
 
 // The folder of the running executable.
-ZV_API QString programFolder();
+ZV_API QString ProgramFolder();
 
 }  // namespace port

@@ -8,6 +8,6 @@
 namespace port {
 
 // Absolute path of the module containing `address`; empty when no module holds it.
-ZV_API QString moduleFileOf(const void* address);
+ZV_API QString ModuleFileOf(const void* address);
 
 }  // namespace port

@@ -12,19 +12,19 @@
 namespace port {
 
 // Full path of the running executable (empty when unknown).
-ZV_API QString programFilePath();
+ZV_API QString ProgramFilePath();
 // The process's command line, program first (from the Qt application when one exists).
-ZV_API QStringList processArguments();
+ZV_API QStringList ProcessArguments();
 // Milliseconds since the process was created.
-ZV_API std::uint32_t processElapsedMs();
+ZV_API std::uint32_t ProcessElapsedMs();
 // True when the program file itself (not a library) exports `name`.
-ZV_API bool programExportsSymbol(const char* name);
+ZV_API bool ProgramExportsSymbol(const char* name);
 // Path of the loaded module (program or library) that contains `address`, and the
 // address's offset within it; empty when no module holds it.
-ZV_API QString moduleFileOfAddress(const void* address, std::uintptr_t* offset = nullptr);
+ZV_API QString ModuleFileOfAddress(const void* address, std::uintptr_t* offset = nullptr);
 // True when the process acts with root's rights: its effective user is root, whoever started it.
 ZV_API bool RunsAsRoot();
 // The high-resolution counter (nanoseconds of the monotonic clock).
-ZV_API std::int64_t performanceCounter();
+ZV_API std::int64_t PerformanceCounter();
 
 }  // namespace port

@@ -17,21 +17,21 @@ namespace port::registry {
 enum class Root { ClassesRoot, CurrentUser, LocalMachine };
 
 // The store file: "<config>/ZV/registry.json", or the file set for tests.
-ZV_API QString storePath();
+ZV_API QString StorePath();
 // Points the store at another file (tests use a temporary folder); empty restores the default.
-ZV_API void setStorePathForTesting(const QString& path);
+ZV_API void SetStorePathForTesting(const QString& path);
 
 // Creates the key (and its parents) when missing and sets the value; false when the store
 // cannot be written.
-[[nodiscard]] ZV_API bool setValue(Root root, const QString& keyPath, const QString& name, const QString& value);
+[[nodiscard]] ZV_API bool SetValue(Root root, const QString& keyPath, const QString& name, const QString& value);
 // Creates the key (and its parents) when missing.
-[[nodiscard]] ZV_API bool createKey(Root root, const QString& keyPath);
-ZV_API std::optional<QString> value(Root root, const QString& keyPath, const QString& name);
-ZV_API bool keyExists(Root root, const QString& keyPath);
-ZV_API QStringList subKeys(Root root, const QString& keyPath);
-ZV_API QStringList valueNames(Root root, const QString& keyPath);
+[[nodiscard]] ZV_API bool CreateKey(Root root, const QString& keyPath);
+ZV_API std::optional<QString> Value(Root root, const QString& keyPath, const QString& name);
+ZV_API bool KeyExists(Root root, const QString& keyPath);
+ZV_API QStringList SubKeys(Root root, const QString& keyPath);
+ZV_API QStringList ValueNames(Root root, const QString& keyPath);
 // Removes the key with everything below it; true also when it did not exist.
-[[nodiscard]] ZV_API bool deleteTree(Root root, const QString& keyPath);
-[[nodiscard]] ZV_API bool deleteValue(Root root, const QString& keyPath, const QString& name);
+[[nodiscard]] ZV_API bool DeleteTree(Root root, const QString& keyPath);
+[[nodiscard]] ZV_API bool DeleteValue(Root root, const QString& keyPath, const QString& name);
 
 }  // namespace port::registry

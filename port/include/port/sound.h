@@ -29,7 +29,7 @@ struct ZV_API PcmFormat {
 // The formats a device is asked to open; anything outside is refused before it reaches one.
 inline constexpr int kMaxSoundChannels = 8;
 inline constexpr int kMaxSampleRate = 384000;
-ZV_API bool isPlayableFormat(const PcmFormat& format);
+ZV_API bool IsPlayableFormat(const PcmFormat& format);
 
 class ZV_API SoundStream {
  public:
@@ -147,24 +147,24 @@ class ZV_API SoundDevice {
 };
 
 // True when the layout holds whole frames of the format and at least two periods.
-bool isPeriodLayout(const PcmFormat& format, const PeriodLayout& layout);
+bool IsPeriodLayout(const PcmFormat& format, const PeriodLayout& layout);
 
 // The ALSA devices. `defaultPcm` ("default" usually; "null", "file:FILE=...,FORMAT=raw" or a
 // PCM of the ALSA configuration) is what players and the default name open; other names are
 // ALSA PCM names, listed from ALSA's hints.
-ZV_API std::shared_ptr<SoundDevice> makeAlsaSoundDevice(const QString& defaultPcm);
+ZV_API std::shared_ptr<SoundDevice> MakeAlsaSoundDevice(const QString& defaultPcm);
 
 // The device's identifier where callers keep one: a name-based GUID of the name, GUID_NULL for
 // the default device.
-ZV_API GUID soundDeviceGuid(const QString& name);
+ZV_API GUID SoundDeviceGuid(const QString& name);
 // A volume in hundredths of a decibel (0 full, negative quieter) as a gain, 10^(v/2000), and back.
-ZV_API float gainOfHundredthsDb(int hundredthsDb);
-ZV_API int hundredthsDbOfGain(float gain);
+ZV_API float GainOfHundredthsDb(int hundredthsDb);
+ZV_API int HundredthsDbOfGain(float gain);
 
 // The device every player uses: ALSA's "default" until replaced.
-ZV_API std::shared_ptr<SoundDevice> defaultSoundDevice();
+ZV_API std::shared_ptr<SoundDevice> DefaultSoundDevice();
 // Replaces the default device and returns the previous one; null restores ALSA's "default".
 // Streams already open keep their device.
-ZV_API std::shared_ptr<SoundDevice> setDefaultSoundDevice(std::shared_ptr<SoundDevice> device);
+ZV_API std::shared_ptr<SoundDevice> SetDefaultSoundDevice(std::shared_ptr<SoundDevice> device);
 
 }  // namespace port

@@ -41,14 +41,14 @@ class ClipPlayer {
 
 // Stops the sound file playing and plays this one; false (with the reason in `error`) when the
 // file cannot be decoded, in which case nothing plays.
-[[nodiscard]] ZV_API bool playSoundFile(const QString& path, bool loop, QString* error = nullptr);
-ZV_API void stopSoundFile();
+[[nodiscard]] ZV_API bool PlaySoundFile(const QString& path, bool loop, QString* error = nullptr);
+ZV_API void StopSoundFile();
 
 // A new media device for the file, not yet playing; 0 when the file cannot be decoded.
-[[nodiscard]] ZV_API DWORD openMediaFile(const QString& path, QString* error = nullptr);
+[[nodiscard]] ZV_API DWORD OpenMediaFile(const QString& path, QString* error = nullptr);
 // Plays the device's file from the start without waiting for the end; false for an unknown device.
-ZV_API bool playMedia(DWORD device);
+ZV_API bool PlayMedia(DWORD device);
 // Stops and forgets the device; unknown numbers (0 among them) are ignored.
-ZV_API void closeMedia(DWORD device);
+ZV_API void CloseMedia(DWORD device);
 
 }  // namespace port

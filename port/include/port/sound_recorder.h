@@ -34,13 +34,13 @@ class ZV_API PcmSource {
   virtual void Fill(std::span<std::int16_t> samples, const PcmFormat& format) = 0;
 };
 
-std::shared_ptr<PcmSource> silenceSource();
+std::shared_ptr<PcmSource> SilenceSource();
 // A sine of that frequency and peak on every channel, its phase going on from Fill to Fill.
-ZV_API std::shared_ptr<PcmSource> toneSource(double frequencyHz, std::int16_t peak);
+ZV_API std::shared_ptr<PcmSource> ToneSource(double frequencyHz, std::int16_t peak);
 // The clip's samples once (channels as they come), then silence.
-ZV_API std::shared_ptr<PcmSource> clipSource(std::shared_ptr<const PcmClip> clip);
+ZV_API std::shared_ptr<PcmSource> ClipSource(std::shared_ptr<const PcmClip> clip);
 // A WAVE file's clip, or null when the file cannot be read.
-std::shared_ptr<PcmSource> fileSource(const QString& path);
+std::shared_ptr<PcmSource> FileSource(const QString& path);
 
 // Made with std::make_shared: its streams hold on to it.
 class ZV_API RecordingSoundDevice final : public SoundDevice,

@@ -44,10 +44,10 @@ enum class WavError {
 inline constexpr qint64 kMaxSoundFileBytes = 64 * 1024 * 1024;
 
 // Decodes the bytes of a WAVE file; on failure `clip` is left empty.
-[[nodiscard]] ZV_API WavError decodeWav(QByteArrayView bytes, PcmClip& clip);
+[[nodiscard]] ZV_API WavError DecodeWav(QByteArrayView bytes, PcmClip& clip);
 // Reads and decodes a file (at most kMaxSoundFileBytes).
-[[nodiscard]] ZV_API WavError readWavFile(const QString& path, PcmClip& clip);
+[[nodiscard]] ZV_API WavError ReadWavFile(const QString& path, PcmClip& clip);
 // A short English reason, for logs.
-ZV_API const char* wavErrorText(WavError error);
+ZV_API const char* WavErrorText(WavError error);
 
 }  // namespace port

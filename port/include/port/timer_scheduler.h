@@ -34,11 +34,11 @@ class ZV_API TimerScheduler {
 };
 
 // The scheduler of the calling thread's timers.
-ZV_API TimerScheduler& timerScheduler();
+ZV_API TimerScheduler& InstalledTimerScheduler();
 
 // Puts the calling thread's timers on `scheduler` (not owned; null: back on Qt timers),
 // moving the running ones across, each with its period started afresh. Timers of other
 // threads stay on Qt timers.
-ZV_API void setTimerScheduler(TimerScheduler* scheduler);
+ZV_API void SetTimerScheduler(TimerScheduler* scheduler);
 
 }  // namespace port

@@ -14,11 +14,11 @@
 
 namespace port {
 
-ZV_API QString formatWide(const char16_t* format, va_list args);
-ZV_API QString formatWideV(const char16_t* format, ...);
+ZV_API QString FormatWide(const char16_t* format, va_list args);
+ZV_API QString FormatWideV(const char16_t* format, ...);
 
 // For formats that come from configuration: each %s takes the next of `args` and %% is a
 // percent sign. Nothing when the format holds any other conversion or more %s than `args`.
-ZV_API std::optional<QString> formatTexts(QStringView format, const QStringList& args);
+ZV_API std::optional<QString> FormatTexts(QStringView format, const QStringList& args);
 
 }  // namespace port

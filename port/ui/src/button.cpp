@@ -14,7 +14,7 @@ namespace {
 // Where the text of a check box or radio button starts: right of its 13-pixel mark.
 constexpr LONG kCheckTextLeft = 17;
 
-bool isCheckKind(DWORD type) {
+bool IsCheckKind(DWORD type) {
   return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
 }
 
@@ -25,7 +25,7 @@ struct Look {
   QColor mark;
 };
 
-Look colours(port::ui::ButtonLook look) {
+Look Colours(port::ui::ButtonLook look) {
   switch (look) {
     case port::ui::ButtonLook::Disabled:
       return {QColor(191, 191, 191), QColor(244, 244, 244), QColor(160, 160, 160)};
@@ -40,7 +40,7 @@ Look colours(port::ui::ButtonLook look) {
 
 // The other automatic radio buttons of `button`'s group: its siblings from the nearest one
 // marked WS_GROUP (itself included) up to the next one so marked.
-std::vector<CWnd*> radioGroupOthers(CWnd& button) {
+std::vector<CWnd*> RadioGroupOthers(CWnd& button) {
   QWidget* own = button.Widget();
   QWidget* parent = own ? own->parentWidget() : nullptr;
   if (!parent) return {};
@@ -48,7 +48,7 @@ std::vector<CWnd*> radioGroupOthers(CWnd& button) {
   size_t self = 0;
   for (QObject* child : parent->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    CWnd* window = widget ? port::ui::windowOf(widget) : nullptr;
+    CWnd* window = widget ? port::ui::WindowOf(widget) : nullptr;
     if (!window || window->Widget() != widget) continue;
     if (window == &button) self = siblings.size();
     siblings.push_back(window);
@@ -81,7 +81,7 @@ LRESULT CButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (type == BS_AUTOCHECKBOX) m_check = m_check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
     if (type == BS_AUTORADIOBUTTON) {
       m_check = BST_CHECKED;
-      for (CWnd* other : radioGroupOthers(*this)) (void)other->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+      for (CWnd* other : RadioGroupOthers(*this)) (void)other->SendMessage(BM_SETCHECK, BST_UNCHECKED);
     }
     Invalidate();
     NotifyParent(BN_CLICKED);
@@ -177,7 +177,7 @@ void CButton::SetHot(bool hot) {
 void port::ui::DrawCheckMark(CDC* dc, const RECT& box, int check, bool radio, ButtonLook look) {
   QPainter* p = dc ? dc->GetPainter() : nullptr;
   if (!p) return;
-  const Look c = colours(look);
+  const Look c = Colours(look);
   const QRectF r(box.left + 0.5, box.top + 0.5, box.right - box.left - 1, box.bottom - box.top - 1);
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
@@ -214,7 +214,7 @@ CSize CButton::GetIdealSize() {
   CDC dc;  // measures in the font PaintPlain draws with
   (void)dc.SelectObject(TextFont());
   const CSize text = dc.GetTextExtent(GetWindowText());
-  if (!isCheckKind(GetStyle() & BS_TYPEMASK)) return text;
+  if (!IsCheckKind(GetStyle() & BS_TYPEMASK)) return text;
   return {kCheckTextLeft + text.cx, std::max<LONG>(13, text.cy)};
 }
 
@@ -222,7 +222,7 @@ void CButton::PaintPlain(CDC* dc) {
   CRect client;
   GetClientRect(&client);
   const DWORD type = GetStyle() & BS_TYPEMASK;
-  const bool checkKind = isCheckKind(type);
+  const bool checkKind = IsCheckKind(type);
   (void)PaintParentColours(dc, checkKind ? CTLCOLOR_STATIC : CTLCOLOR_BTN);
   CFont* old = dc->SelectObject(TextFont());
   dc->SetBkMode(TRANSPARENT);
@@ -240,9 +240,9 @@ void CButton::PaintPlain(CDC* dc) {
     text.left = kCheckTextLeft;
     dc->DrawText(GetWindowText(), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   } else {
-    const Look face = colours(look);
-    dc->FillSolidRect(client, look == port::ui::ButtonLook::Normal ? RGB(225, 225, 225) : fromQColor(face.fill));
-    const CBrush frame(fromQColor(face.border));
+    const Look face = Colours(look);
+    dc->FillSolidRect(client, look == port::ui::ButtonLook::Normal ? RGB(225, 225, 225) : FromQColor(face.fill));
+    const CBrush frame(FromQColor(face.border));
     dc->FrameRect(client, &frame);
     dc->DrawText(GetWindowText(), &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }

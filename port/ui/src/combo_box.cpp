@@ -24,7 +24,7 @@ class ListBelowStyle : public QProxyStyle {
   }
 };
 
-QStyle* listBelowStyle() {
+QStyle* SharedListBelowStyle() {
   static QStyle* style = [] {
     auto* s = new ListBelowStyle;
     s->setParent(qApp);
@@ -41,7 +41,7 @@ class CComboBox::Box : public QComboBox {
  public:
   Box(CComboBox* owner, QWidget* parent) : QComboBox(parent), m_owner(owner) {
     setMouseTracking(true);
-    setStyle(listBelowStyle());
+    setStyle(SharedListBelowStyle());
   }
 
   // The window is going: the box may still be hidden while its widget goes, and then tells

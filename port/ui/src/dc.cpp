@@ -19,29 +19,29 @@ struct CDC::Saved {
 
 namespace {
 
-QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 // The size of an image in drawing coordinates.
-QSize logicalSizeOf(const QImage& image) {
+QSize LogicalSizeOf(const QImage& image) {
   const qreal ratio = image.devicePixelRatio();
   return ratio == 1 ? image.size() : QSize(qRound(image.width() / ratio), qRound(image.height() / ratio));
 }
 
 // A rectangle in drawing coordinates of an image, in its pixels.
-QRect pixelsOf(const QImage& image, const QRect& r) {
+QRect PixelsOf(const QImage& image, const QRect& r) {
   const qreal ratio = image.devicePixelRatio();
   if (ratio == 1) return r;
   return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
 }
 
-QFont defaultFont() {
+QFont DefaultFont() {
   QFont font;
   font.setPixelSize(12);
   return font;
 }
 
 // Qt alignment and flags for DrawText's DT_* format.
-int qtTextFlags(UINT format) {
+int QtTextFlags(UINT format) {
   int flags = 0;
   if (format & DT_CENTER)
     flags |= Qt::AlignHCenter;
@@ -70,8 +70,8 @@ int qtTextFlags(UINT format) {
 // Keeps a text drawn at `place()` (drawing coordinates) for readers of the window's paint; the
 // place is measured only while texts are kept.
 template <typename Place>
-void keepDrawnText(const QString& text, Place place, const CPoint& origin) {
-  if (auto* sink = port::ui::drawnTextSink()) sink->push_back({text, place().translated(origin.x, origin.y)});
+void KeepDrawnText(const QString& text, Place place, const CPoint& origin) {
+  if (auto* sink = port::ui::DrawnTextSink()) sink->push_back({text, place().translated(origin.x, origin.y)});
 }
 
 }  // namespace
@@ -186,7 +186,7 @@ BOOL CDC::RestoreDC(int saved) {
 }
 
 int CDC::IntersectClipRect(const RECT& rect) {
-  const QRegion r(toQRect(rect).translated(m_origin.x, m_origin.y));
+  const QRegion r(ToQRect(rect).translated(m_origin.x, m_origin.y));
   m_clip = m_clip ? (*m_clip & r) : r;
   ApplyClip();
   return m_clip->isEmpty() ? NULLREGION : SIMPLEREGION;
@@ -202,7 +202,7 @@ qreal CDC::DevicePixelRatio() const { return m_device ? m_device->devicePixelRat
 
 int CDC::ExcludeClipRect(const RECT& rect) {
   QRegion base = m_clip ? *m_clip : QRegion(QRect(QPoint(), LogicalSize()));
-  m_clip = base - QRegion(toQRect(rect).translated(m_origin.x, m_origin.y));
+  m_clip = base - QRegion(ToQRect(rect).translated(m_origin.x, m_origin.y));
   ApplyClip();
   return m_clip->isEmpty() ? NULLREGION : COMPLEXREGION;
 }
@@ -226,7 +226,7 @@ int CDC::GetClipBox(RECT* box) const {
 }
 
 void CDC::FillSolidRect(const RECT& rect, COLORREF colour) {
-  if (m_painter) m_painter->fillRect(toQRect(rect), toQColor(colour));
+  if (m_painter) m_painter->fillRect(ToQRect(rect), ToQColor(colour));
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF colour) {
@@ -257,10 +257,10 @@ void CDC::Draw3dRect(const RECT& rect, COLORREF topLeft, COLORREF bottomRight) {
 
 void CDC::FillGradient(const RECT& rect, COLORREF from, COLORREF to, bool vertical) {
   if (!m_painter) return;
-  const QRect r = toQRect(rect);
+  const QRect r = ToQRect(rect);
   QLinearGradient gradient(r.topLeft(), vertical ? QPointF(r.left(), r.bottom() + 1) : QPointF(r.right() + 1, r.top()));
-  gradient.setColorAt(0, toQColor(from));
-  gradient.setColorAt(1, toQColor(to));
+  gradient.setColorAt(0, ToQColor(from));
+  gradient.setColorAt(1, ToQColor(to));
   m_painter->fillRect(r, gradient);
 }
 
@@ -282,8 +282,8 @@ BOOL CDC::Polygon(const POINT* points, int count) {
   m_painter->save();
   m_painter->setPen(m_pen && m_pen->style == PS_NULL
                         ? QPen(Qt::NoPen)
-                        : QPen(toQColor(m_pen ? m_pen->colour : 0), m_pen ? m_pen->width : 1));
-  m_painter->setBrush(m_brush && !m_brush->IsNull() ? QBrush(toQColor(m_brush->colour)) : QBrush(Qt::NoBrush));
+                        : QPen(ToQColor(m_pen ? m_pen->colour : 0), m_pen ? m_pen->width : 1));
+  m_painter->setBrush(m_brush && !m_brush->IsNull() ? QBrush(ToQColor(m_brush->colour)) : QBrush(Qt::NoBrush));
   m_painter->drawPolygon(polygon);
   m_painter->restore();
   return TRUE;
@@ -295,7 +295,7 @@ BOOL CDC::LineTo(int x, int y) {
   const CPoint from = m_position;
   m_position = CPoint(x, y);
   if (!m_painter || (m_pen && m_pen->style == PS_NULL)) return m_painter != nullptr;
-  QPen pen(toQColor(m_pen ? m_pen->colour : 0), m_pen ? m_pen->width : 1);
+  QPen pen(ToQColor(m_pen ? m_pen->colour : 0), m_pen ? m_pen->width : 1);
   if (m_pen && m_pen->style == PS_DASH) pen.setStyle(Qt::DashLine);
   if (m_pen && m_pen->style == PS_DOT) pen.setStyle(Qt::DotLine);
   m_painter->save();
@@ -314,20 +314,20 @@ BOOL CDC::LineTo(int x, int y) {
 COLORREF CDC::GetPixel(int x, int y) const {
   if (!m_device || m_device->devType() != QInternal::Image) return CLR_INVALID;
   const auto* image = static_cast<const QImage*>(m_device);
-  const QPoint p = pixelsOf(*image, QRect(x + m_origin.x, y + m_origin.y, 1, 1)).topLeft();
+  const QPoint p = PixelsOf(*image, QRect(x + m_origin.x, y + m_origin.y, 1, 1)).topLeft();
   if (!image->rect().contains(p)) return CLR_INVALID;
-  return fromQColor(QColor::fromRgba(image->pixel(p)));
+  return FromQColor(QColor::fromRgba(image->pixel(p)));
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF colour) {
   if (!m_painter) return CLR_INVALID;
-  m_painter->fillRect(QRect(x, y, 1, 1), toQColor(colour));
+  m_painter->fillRect(QRect(x, y, 1, 1), ToQColor(colour));
   return colour;
 }
 
 BOOL CDC::FillRgn(const CRgn* region, const CBrush* brush) {
   if (!m_painter || !region || !brush || brush->IsNull()) return FALSE;
-  for (const QRect& r : region->GetRegion()) m_painter->fillRect(r, toQColor(brush->colour));
+  for (const QRect& r : region->GetRegion()) m_painter->fillRect(r, ToQColor(brush->colour));
   return TRUE;
 }
 
@@ -359,9 +359,9 @@ BOOL CDC::TransparentBlt(int x, int y, int width, int height, CDC* source, int s
                          COLORREF key) {
   const QImage image = SourceImage(source);
   if (!m_painter || image.isNull()) return FALSE;
-  QImage part = image.copy(pixelsOf(image, QRect(sx + source->m_origin.x, sy + source->m_origin.y, sw, sh)));
-  port::ui::applyKeyColour(part, key);
-  DrawPart(QRect(x, y, width, height), part, QRect(QPoint(), logicalSizeOf(part)));
+  QImage part = image.copy(PixelsOf(image, QRect(sx + source->m_origin.x, sy + source->m_origin.y, sw, sh)));
+  port::ui::ApplyKeyColour(part, key);
+  DrawPart(QRect(x, y, width, height), part, QRect(QPoint(), LogicalSizeOf(part)));
   return TRUE;
 }
 
@@ -383,15 +383,15 @@ void CDC::DrawBitmap(const RECT& dest, const CBitmap& bitmap, const RECT& src, B
 void CDC::DrawImage(const RECT& dest, const QImage& image, const RECT& src, BYTE alpha) {
   if (!m_painter || image.isNull()) return;
   const CRect s(src);
-  const QRect source = s.IsRectEmpty() ? QRect(QPoint(), logicalSizeOf(image)) : toQRect(src);
+  const QRect source = s.IsRectEmpty() ? QRect(QPoint(), LogicalSizeOf(image)) : ToQRect(src);
   m_painter->save();
   if (alpha != 255) m_painter->setOpacity(alpha / 255.0);
-  DrawPart(toQRect(dest), image, source);
+  DrawPart(ToQRect(dest), image, source);
   m_painter->restore();
 }
 
 void CDC::DrawPart(const QRect& target, const QImage& image, const QRect& source) {
-  const QRect pixels = pixelsOf(image, source);
+  const QRect pixels = PixelsOf(image, source);
   const bool scaled = image.devicePixelRatio() != m_device->devicePixelRatioF() || target.size() != source.size();
   if (!scaled || m_device->devicePixelRatioF() == 1 || pixels == image.rect()) {
     m_painter->drawImage(QRectF(target), image, QRectF(pixels));
@@ -405,9 +405,9 @@ void CDC::DrawPart(const QRect& target, const QImage& image, const QRect& source
 void CDC::DrawBitmapKeyed(const RECT& dest, const CBitmap& bitmap, const RECT& src, COLORREF key) {
   if (!m_painter || bitmap.IsNull()) return;
   const CRect s(src);
-  QImage part = s.IsRectEmpty() ? bitmap.GetImage() : bitmap.GetImage().copy(pixelsOf(bitmap.GetImage(), toQRect(src)));
-  port::ui::applyKeyColour(part, key);
-  DrawPart(toQRect(dest), part, QRect(QPoint(), logicalSizeOf(part)));
+  QImage part = s.IsRectEmpty() ? bitmap.GetImage() : bitmap.GetImage().copy(PixelsOf(bitmap.GetImage(), ToQRect(src)));
+  port::ui::ApplyKeyColour(part, key);
+  DrawPart(ToQRect(dest), part, QRect(QPoint(), LogicalSizeOf(part)));
 }
 
 BOOL CDC::DrawIcon(int x, int y, HICON icon) {
@@ -426,7 +426,7 @@ BOOL CDC::DrawIconEx(int x, int y, HICON icon, int width, int height) {
   return TRUE;
 }
 
-QFont CDC::CurrentQFont() const { return m_font && !m_font->IsNull() ? m_font->GetQFont() : defaultFont(); }
+QFont CDC::CurrentQFont() const { return m_font && !m_font->IsNull() ? m_font->GetQFont() : DefaultFont(); }
 
 int CDC::DrawText(const QString& text, RECT* rect, UINT format) {
   if (!rect) return 0;
@@ -434,7 +434,7 @@ int CDC::DrawText(const QString& text, RECT* rect, UINT format) {
   const QFontMetrics metrics(font);
   QString shown = text;
   if (format & DT_SINGLELINE) shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  const int flags = qtTextFlags(format);
+  const int flags = QtTextFlags(format);
   CRect r(*rect);
   if (format & DT_CALCRECT) {
     const int width = (format & DT_WORDBREAK) && r.Width() > 0 ? r.Width() : 1 << 20;
@@ -448,17 +448,17 @@ int CDC::DrawText(const QString& text, RECT* rect, UINT format) {
     shown = metrics.elidedText(shown, (format & DT_PATH_ELLIPSIS) ? Qt::ElideMiddle : Qt::ElideRight, r.Width(),
                                flags & Qt::TextShowMnemonic);
   if (!m_painter) return 0;
-  keepDrawnText(
-      shown, [&] { return toQRect(r); }, m_origin);
+  KeepDrawnText(
+      shown, [&] { return ToQRect(r); }, m_origin);
   m_painter->save();
   m_painter->setFont(font);
-  m_painter->setPen(toQColor(m_textColour));
+  m_painter->setPen(ToQColor(m_textColour));
   QRect bounding;
   if (m_bkMode == OPAQUE) {
-    bounding = metrics.boundingRect(toQRect(r), flags, shown);
-    m_painter->fillRect(bounding & toQRect(r), toQColor(m_bkColour));
+    bounding = metrics.boundingRect(ToQRect(r), flags, shown);
+    m_painter->fillRect(bounding & ToQRect(r), ToQColor(m_bkColour));
   }
-  m_painter->drawText(toQRect(r), flags, shown, &bounding);
+  m_painter->drawText(ToQRect(r), flags, shown, &bounding);
   m_painter->restore();
   return bounding.height();
 }
@@ -472,16 +472,16 @@ BOOL CDC::TextOut(int x, int y, const QString& text) {
   if (!m_painter) return FALSE;
   const QFont font = CurrentQFont();
   const QFontMetrics metrics(font);
-  keepDrawnText(
+  KeepDrawnText(
       text, [&] { return QRect(x, y, metrics.horizontalAdvance(text), metrics.height()); }, m_origin);
   m_painter->save();
   m_painter->setFont(font);
-  m_painter->setPen(toQColor(m_textColour));
+  m_painter->setPen(ToQColor(m_textColour));
   m_painter->translate(x, y);
   // Escapement turns the text counter-clockwise around its start, in tenths of a degree.
   if (m_font && m_font->Escapement() != 0) m_painter->rotate(-m_font->Escapement() / 10.0);
   if (m_bkMode == OPAQUE)
-    m_painter->fillRect(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), toQColor(m_bkColour));
+    m_painter->fillRect(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), ToQColor(m_bkColour));
   m_painter->drawText(0, metrics.ascent(), text);
   m_painter->restore();
   return TRUE;

@@ -13,7 +13,7 @@ namespace port::ui {
 
 void SetUpDesktop() {
   port::AssertMainThread();
-  installChineseFonts();
+  InstallChineseFonts();
   static QTranslator* stockTexts = nullptr;
   if (stockTexts || !qApp) return;
   stockTexts = new QTranslator(qApp);

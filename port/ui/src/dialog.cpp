@@ -16,7 +16,7 @@ namespace {
 // The exit code of a modal loop whose dialog object was deleted while it ran.
 constexpr int kDialogDeleted = -2;
 
-bool isPushButton(CWnd* window) {
+bool IsPushButton(CWnd* window) {
   auto* button = dynamic_cast<CButton*>(window);
   if (!button) return false;
   const UINT type = button->GetButtonStyle() & BS_TYPEMASK;
@@ -24,7 +24,7 @@ bool isPushButton(CWnd* window) {
 }
 
 // A multi-line edit that takes Enter as a line end (ES_WANTRETURN).
-bool wantsReturn(CWnd* window) {
+bool WantsReturn(CWnd* window) {
   const DWORD lineEnds = ES_MULTILINE | ES_WANTRETURN;
   return dynamic_cast<CEdit*>(window) && (window->GetStyle() & lineEnds) == lineEnds;
 }
@@ -32,7 +32,7 @@ bool wantsReturn(CWnd* window) {
 // Moves a top-level window whose caption band (its frame's top row, or the skinned caption of
 // a frameless window) lies above or beside its screen's available area so that the band is on
 // it. Windows below the bottom edge stay there: notices start there and slide up.
-void keepCaptionOnScreen(QWidget* window) {
+void KeepCaptionOnScreen(QWidget* window) {
   constexpr int kCaption = 28;  // the caption row of the skinned frames
   const QRect g = window->frameGeometry();
   const std::optional<QRect> available = port::ui::AvailableScreenArea(g.center());
@@ -126,8 +126,8 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
   if (msg->message != WM_KEYDOWN) return FALSE;
   if (msg->wParam == VK_RETURN) {
     CWnd* focus = GetFocus();
-    if (focus && IsChild(focus) && wantsReturn(focus)) return FALSE;
-    PressButton(focus && IsChild(focus) && isPushButton(focus) ? focus->GetDlgCtrlID() : int(m_defId));
+    if (focus && IsChild(focus) && WantsReturn(focus)) return FALSE;
+    PressButton(focus && IsChild(focus) && IsPushButton(focus) ? focus->GetDlgCtrlID() : int(m_defId));
     return TRUE;
   }
   if (msg->wParam == VK_ESCAPE) {
@@ -166,7 +166,7 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
       return OnInitDialog();
     case WM_SHOWWINDOW:
-      if (wParam && Widget() && Widget()->isWindow() && !std::exchange(m_shown, true)) keepCaptionOnScreen(Widget());
+      if (wParam && Widget() && Widget()->isWindow() && !std::exchange(m_shown, true)) KeepCaptionOnScreen(Widget());
       return CWnd::WindowProc(message, wParam, lParam);
     case WM_CLOSE:
       SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);

@@ -17,14 +17,14 @@
 namespace port::ui {
 namespace {
 
-QWidget* parentOf(HWND owner) {
+QWidget* ParentOf(HWND owner) {
   CWnd* window = CWnd::FromHandle(owner);
   return window ? window->Widget() : nullptr;
 }
 
 // Where a save dialog starts: the folder of the offered path, else (a bare name, or none) the
 // user's documents, as the desktop's own save dialogs do; never the program's working folder.
-QString startFolder(const QString& initialName) {
+QString StartFolder(const QString& initialName) {
   if (QFileInfo(initialName).isAbsolute()) return QFileInfo(initialName).absolutePath();
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   return QFileInfo(documents).isDir() ? documents : QDir::homePath();
@@ -34,7 +34,7 @@ QString startFolder(const QString& initialName) {
 // it goes while the dialog is open; null then, else the dialog after its run (accepted or not),
 // deleted with the returned pointer.
 template <class Dialog>
-std::unique_ptr<Dialog> runDialog(Dialog* made) {
+std::unique_ptr<Dialog> RunDialog(Dialog* made) {
   const QPointer<Dialog> dialog = made;
   const int result = dialog->exec();
   if (!dialog) return nullptr;
@@ -42,8 +42,8 @@ std::unique_ptr<Dialog> runDialog(Dialog* made) {
   return result == QDialog::Accepted ? std::move(ran) : nullptr;
 }
 
-QFileDialog* fileDialog(HWND owner, QFileDialog::AcceptMode mode, QFileDialog::FileMode files, const QString& filter) {
-  auto* dialog = new QFileDialog(parentOf(owner));
+QFileDialog* FileDialog(HWND owner, QFileDialog::AcceptMode mode, QFileDialog::FileMode files, const QString& filter) {
+  auto* dialog = new QFileDialog(ParentOf(owner));
   dialog->setAcceptMode(mode);
   dialog->setFileMode(files);
   if (!filter.isNull()) dialog->setNameFilters(NameFiltersFromPipes(filter));
@@ -53,8 +53,8 @@ QFileDialog* fileDialog(HWND owner, QFileDialog::AcceptMode mode, QFileDialog::F
 class QtDialogService : public DialogService {
  public:
   bool RunFontDialog(HWND owner, QTextCharFormat& format) override {
-    auto* made = new QFontDialog(format.font(), parentOf(owner));
-    const std::unique_ptr<QFontDialog> chosen = runDialog(made);
+    auto* made = new QFontDialog(format.font(), ParentOf(owner));
+    const std::unique_ptr<QFontDialog> chosen = RunDialog(made);
     if (!chosen) return false;
     // The colour is not part of Qt's font dialog and stays as it was.
     format.setFont(chosen->selectedFont());
@@ -62,25 +62,25 @@ class QtDialogService : public DialogService {
   }
 
   QStringList RunOpenDialog(HWND owner, const QString& filter, bool multiple) override {
-    const auto chosen = runDialog(fileDialog(
+    const auto chosen = RunDialog(FileDialog(
         owner, QFileDialog::AcceptOpen, multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile, filter));
     return chosen ? chosen->selectedFiles() : QStringList();
   }
 
   QString RunSaveDialog(HWND owner, const QString& initialName, const QString& filter) override {
-    QFileDialog* made = fileDialog(owner, QFileDialog::AcceptSave, QFileDialog::AnyFile, filter);
-    made->setDirectory(startFolder(initialName));
+    QFileDialog* made = FileDialog(owner, QFileDialog::AcceptSave, QFileDialog::AnyFile, filter);
+    made->setDirectory(StartFolder(initialName));
     made->selectFile(initialName);
-    const auto chosen = runDialog(made);
+    const auto chosen = RunDialog(made);
     const QStringList files = chosen ? chosen->selectedFiles() : QStringList();
     return files.isEmpty() ? QString() : files.first();
   }
 
   QString RunFolderDialog(HWND owner, const QString& title) override {
-    QFileDialog* made = fileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::Directory, QString());
+    QFileDialog* made = FileDialog(owner, QFileDialog::AcceptOpen, QFileDialog::Directory, QString());
     made->setOption(QFileDialog::ShowDirsOnly);
     made->setWindowTitle(title);
-    const auto chosen = runDialog(made);
+    const auto chosen = RunDialog(made);
     const QStringList folders = chosen ? chosen->selectedFiles() : QStringList();
     return folders.isEmpty() ? QString() : folders.first();
   }
@@ -90,13 +90,13 @@ DialogService* g_installed = nullptr;
 
 }  // namespace
 
-DialogService* setDialogService(DialogService* service) {
+DialogService* SetDialogService(DialogService* service) {
   DialogService* previous = g_installed;
   g_installed = service;
   return previous;
 }
 
-DialogService& dialogService() {
+DialogService& InstalledDialogService() {
   port::AssertMainThread();
   static QtDialogService qtService;
   return g_installed ? *g_installed : qtService;
@@ -105,28 +105,28 @@ DialogService& dialogService() {
 LoopResult<bool> ChooseFont(HWND owner, QTextCharFormat& format) {
   const LoopGuard guard(CWnd::FromHandle(owner));
   QTextCharFormat chosen = format;
-  if (!dialogService().RunFontDialog(owner, chosen) || !guard.OwnerAlive()) return {false, guard.OwnerAlive()};
+  if (!InstalledDialogService().RunFontDialog(owner, chosen) || !guard.OwnerAlive()) return {false, guard.OwnerAlive()};
   format = chosen;
   return {true, true};
 }
 
 LoopResult<QStringList> OpenFiles(HWND owner, const QString& filter, bool multiple) {
   const LoopGuard guard(CWnd::FromHandle(owner));
-  QStringList chosen = dialogService().RunOpenDialog(owner, filter, multiple);
+  QStringList chosen = InstalledDialogService().RunOpenDialog(owner, filter, multiple);
   if (!guard.OwnerAlive()) return {{}, false};
   return {std::move(chosen), true};
 }
 
 LoopResult<QString> SaveFile(HWND owner, const QString& initialName, const QString& filter) {
   const LoopGuard guard(CWnd::FromHandle(owner));
-  QString chosen = dialogService().RunSaveDialog(owner, initialName, filter);
+  QString chosen = InstalledDialogService().RunSaveDialog(owner, initialName, filter);
   if (!guard.OwnerAlive()) return {{}, false};
   return {std::move(chosen), true};
 }
 
 LoopResult<QString> ChooseFolder(HWND owner, const QString& title) {
   const LoopGuard guard(CWnd::FromHandle(owner));
-  QString chosen = dialogService().RunFolderDialog(owner, title);
+  QString chosen = InstalledDialogService().RunFolderDialog(owner, title);
   if (!guard.OwnerAlive()) return {{}, false};
   return {std::move(chosen), true};
 }

@@ -8,7 +8,7 @@
 namespace port::ui {
 
 // The list of the paint under way, null when nothing is kept.
-std::vector<DrawnText>* drawnTextSink();
+std::vector<DrawnText>* DrawnTextSink();
 
 // For the life of a window's paint, the texts drawn go to `target` (emptied first) when
 // recording is on. Paints may nest; the outer paint's list comes back afterwards.

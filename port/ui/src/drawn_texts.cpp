@@ -25,7 +25,7 @@ std::vector<DrawnText> DrawnTexts(const QWidget* window) {
   return widget ? widget->drawnTexts : std::vector<DrawnText>{};
 }
 
-std::vector<DrawnText>* drawnTextSink() { return g_sink; }
+std::vector<DrawnText>* DrawnTextSink() { return g_sink; }
 
 DrawnTextScope::DrawnTextScope(std::vector<DrawnText>& target) : m_previous(g_sink) {
   if (!g_recording) return;

@@ -22,7 +22,7 @@
 namespace {
 
 // Marks the text fields of edit windows, so the accessibility factory knows its own objects
-// by asking them (see passwordAccessibleFactory).
+// by asking them (see PasswordAccessibleFactory).
 constexpr char kEditLineMarker[] = "zvEditLine";
 
 // The text field of an edit window.
@@ -47,22 +47,22 @@ class PasswordAccessible : public QAccessibleWidget {
 // Qt hands every object it is asked about to the factory, the web engine's too, whose classes
 // carry no run-time type information: a dynamic_cast of one of them crashes. qobject_cast
 // and the marker need only the object's meta-object and properties.
-QAccessibleInterface* passwordAccessibleFactory(const QString&, QObject* object) {
+QAccessibleInterface* PasswordAccessibleFactory(const QString&, QObject* object) {
   auto* line = qobject_cast<QLineEdit*>(object);
   if (!line || !line->property(kEditLineMarker).toBool() || line->echoMode() == QLineEdit::Normal) return nullptr;
   return new PasswordAccessible(line);
 }
 
-void installPasswordAccessibility() {
+void InstallPasswordAccessibility() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  QAccessible::installFactory(passwordAccessibleFactory);
+  QAccessible::installFactory(PasswordAccessibleFactory);
 }
 
 // The character a key press types, as the system's WM_CHAR gives it: control letters as
 // 1…26, backspace 8; empty for keys that type nothing.
-QString typedCharacters(const QKeyEvent* e) {
+QString TypedCharacters(const QKeyEvent* e) {
   const Qt::KeyboardModifiers mods = e->modifiers();
   const int key = e->key();
   if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier)) {
@@ -78,7 +78,7 @@ QString typedCharacters(const QKeyEvent* e) {
 
 // Offers a menu message to PreTranslateMessage of the window and its ancestors (input
 // messages pass it before they reach the field).
-bool preTranslate(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
+bool PreTranslate(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
   MSG msg;
   msg.hwnd = window->m_hWnd;
   msg.message = message;
@@ -94,7 +94,7 @@ bool preTranslate(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 // EM_GETSEL's answer: the selection's ends packed, and written where the message points.
-LRESULT answerSelection(const CEdit& edit, DWORD* startOut, DWORD* endOut) {
+LRESULT AnswerSelection(const CEdit& edit, DWORD* startOut, DWORD* endOut) {
   int start = 0;
   int end = 0;
   edit.GetSel(start, end);
@@ -132,8 +132,8 @@ class CEdit::InputFilter : public QObject {
       case QEvent::ContextMenu: {
         auto* e = static_cast<QContextMenuEvent*>(event);
         const WPARAM wnd = reinterpret_cast<WPARAM>(m_edit->m_hWnd);
-        const LPARAM pos = port::ui::pointParam(e->globalPos());
-        if (preTranslate(m_edit, WM_CONTEXTMENU, wnd, pos)) return true;
+        const LPARAM pos = port::ui::PointParam(e->globalPos());
+        if (PreTranslate(m_edit, WM_CONTEXTMENU, wnd, pos)) return true;
         return !Run(WM_CONTEXTMENU, wnd, pos);
       }
       case QEvent::FocusIn:
@@ -162,7 +162,7 @@ class CEdit::InputFilter : public QObject {
     const UINT vk = VirtualKeyFromQtKey(e->key());
     if (vk && !Run(WM_KEYDOWN, vk, 1)) return true;
     if (!line) return true;
-    const QString chars = typedCharacters(e);
+    const QString chars = TypedCharacters(e);
     if (!chars.isEmpty()) {
       for (const QChar c : chars) {
         if (!line) break;
@@ -203,7 +203,7 @@ class CEdit::InputFilter : public QObject {
         break;
     }
     const QPoint client = receiver->mapTo(m_edit->Widget(), e->position().toPoint());
-    return !Run(message, port::ui::keyState(e->buttons(), e->modifiers()), port::ui::pointParam(client));
+    return !Run(message, port::ui::KeyState(e->buttons(), e->modifiers()), port::ui::PointParam(client));
   }
 
   CEdit* m_edit;
@@ -222,7 +222,7 @@ BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 void CEdit::CreateLine() {
-  installPasswordAccessibility();
+  InstallPasswordAccessibility();
   m_line = new EditLine(Widget());
   m_line->setFrame(false);
   m_line->setAutoFillBackground(false);
@@ -376,7 +376,7 @@ LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       SetSelection(int(wParam), int(lParam));
       return 0;
     case EM_GETSEL:
-      return answerSelection(*this, reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
+      return AnswerSelection(*this, reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
     case EM_SETMARGINS:
       if (wParam & EC_LEFTMARGIN) m_leftMargin = LOWORD(DWORD(lParam));
       if (wParam & EC_RIGHTMARGIN) m_rightMargin = HIWORD(DWORD(lParam));

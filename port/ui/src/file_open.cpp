@@ -16,12 +16,12 @@ namespace port::ui {
 
 namespace {
 
-bool startsWithInterpreterLine(const QString& path) {
+bool StartsWithInterpreterLine(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) && file.read(2) == "#!";
 }
 
-bool showInFileManager(const QFileInfo& file) {
+bool ShowInFileManager(const QFileInfo& file) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return false;
   QDBusInterface manager(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
@@ -52,7 +52,7 @@ class DesktopFileOpener final : public FileOpener {
   bool ShowInFolder(const QString& path) override {
     const QFileInfo info(path);
     if (!info.exists()) return false;
-    if (m_askFileManager && showInFileManager(info)) return true;
+    if (m_askFileManager && ShowInFileManager(info)) return true;
     return OpenFolder(info.absolutePath());
   }
 
@@ -74,7 +74,7 @@ FileOpener* g_opener = nullptr;
 FileOpenAction ClassifyFileToOpen(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists() || !info.isFile()) return FileOpenAction::kNothing;
-  if (info.isExecutable() || startsWithInterpreterLine(path)) return FileOpenAction::kShowInFolder;
+  if (info.isExecutable() || StartsWithInterpreterLine(path)) return FileOpenAction::kShowInFolder;
   const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
   if (!type.isValid() || type.isDefault() || type.inherits(u"application/x-desktop"_s) ||
       type.inherits(u"application/x-executable"_s) || type.inherits(u"application/x-shellscript"_s))
@@ -86,9 +86,9 @@ std::unique_ptr<FileOpener> MakeDesktopFileOpener(std::function<bool(const QUrl&
   return std::make_unique<DesktopFileOpener>(std::move(openUrl), askFileManager);
 }
 
-FileOpener* setFileOpener(FileOpener* opener) { return std::exchange(g_opener, opener); }
+FileOpener* SetFileOpener(FileOpener* opener) { return std::exchange(g_opener, opener); }
 
-FileOpener& fileOpener() {
+FileOpener& InstalledFileOpener() {
   static const std::unique_ptr<FileOpener> desktop =
       MakeDesktopFileOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); }, true);
   return g_opener ? *g_opener : *desktop;

@@ -13,7 +13,7 @@ constexpr const char16_t* kChineseFaces[] = {u"宋体",  u"新宋体",  u"黑体
                                              u"仿宋",  u"SimSun",  u"NSimSun", u"SimHei",   u"Microsoft YaHei",
                                              u"KaiTi", u"FangSong"};
 
-QString matchSimplifiedChinese() {
+QString MatchSimplifiedChinese() {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
   if (!pattern) return {};
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -34,24 +34,24 @@ QString matchSimplifiedChinese() {
 
 }  // namespace
 
-QString simplifiedChineseFamily() {
-  static const QString family = matchSimplifiedChinese();
+QString SimplifiedChineseFamily() {
+  static const QString family = MatchSimplifiedChinese();
   return family;
 }
 
-void installChineseFonts() {
+void InstallChineseFonts() {
   static bool installed = false;
   if (installed || !qApp) return;
   installed = true;
-  const QString chinese = simplifiedChineseFamily();
+  const QString chinese = SimplifiedChineseFamily();
   if (chinese.isEmpty()) return;
   for (const char16_t* face : kChineseFaces) QFont::insertSubstitution(QString::fromUtf16(face), chinese);
-  for (const QString& family : QGuiApplication::font().families()) addChineseFallback(family);
+  for (const QString& family : QGuiApplication::font().families()) AddChineseFallback(family);
 }
 
-void addChineseFallback(const QString& family) {
-  installChineseFonts();
-  const QString chinese = simplifiedChineseFamily();
+void AddChineseFallback(const QString& family) {
+  InstallChineseFonts();
+  const QString chinese = SimplifiedChineseFamily();
   // Qt keeps each substitute once, so asking again for a family costs nothing.
   if (!chinese.isEmpty() && !family.isEmpty() && qApp) QFont::insertSubstitution(family, chinese);
 }

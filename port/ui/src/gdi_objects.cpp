@@ -7,7 +7,7 @@
 #include "port/ui/gdi.h"
 
 BOOL CBitmap::LoadFromFile(const QString& path, std::optional<COLORREF> key) {
-  QImage image = port::ui::loadImage(path, key);
+  QImage image = port::ui::LoadImage(path, key);
   if (image.isNull()) return FALSE;
   m_image = std::move(image);
   return TRUE;
@@ -16,7 +16,7 @@ BOOL CBitmap::LoadFromFile(const QString& path, std::optional<COLORREF> key) {
 BOOL CBitmap::CreateBitmap(int width, int height, COLORREF fill) {
   if (width <= 0 || height <= 0) return FALSE;
   m_image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-  m_image.fill(toQColor(fill));
+  m_image.fill(ToQColor(fill));
   return TRUE;
 }
 
@@ -26,7 +26,7 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height, COLORREF fi
   m_image =
       QImage(QSize(int(std::ceil(width * ratio)), int(std::ceil(height * ratio))), QImage::Format_ARGB32_Premultiplied);
   m_image.setDevicePixelRatio(ratio);
-  m_image.fill(toQColor(fill));
+  m_image.fill(ToQColor(fill));
   return TRUE;
 }
 
@@ -67,7 +67,7 @@ BOOL CFont::CreateFontIndirect(const LOGFONTW* description) {
   if (!description) return FALSE;
   m_log = *description;
   const QString face = QString::fromUtf16(m_log.lfFaceName);
-  port::ui::addChineseFallback(face);
+  port::ui::AddChineseFallback(face);
   QFont font(face);
   const int height = m_log.lfHeight == 0 ? 12 : std::abs(m_log.lfHeight);
   font.setPixelSize(height);
@@ -93,7 +93,7 @@ int CFont::GetLogFont(LOGFONTW* description) const {
 }
 
 namespace {
-int regionKind(const QRegion& region) {
+int RegionKind(const QRegion& region) {
   if (region.isEmpty()) return NULLREGION;
   return region.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
@@ -158,12 +158,12 @@ int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode) {
       return RGN_ERROR;
   }
   m_valid = true;
-  return regionKind(m_region);
+  return RegionKind(m_region);
 }
 
 int CRgn::OffsetRgn(int dx, int dy) {
   m_region.translate(dx, dy);
-  return regionKind(m_region);
+  return RegionKind(m_region);
 }
 
 BOOL CRgn::PtInRegion(int x, int y) const { return m_region.contains(QPoint(x, y)) ? TRUE : FALSE; }
@@ -172,7 +172,7 @@ int CRgn::GetRgnBox(RECT* box) const {
   if (!box) return RGN_ERROR;
   const QRect r = m_region.boundingRect();
   *box = r.isEmpty() ? RECT{} : RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-  return regionKind(m_region);
+  return RegionKind(m_region);
 }
 
 BOOL CPen::CreatePen(int penStyle, int penWidth, COLORREF penColour) {
@@ -193,7 +193,7 @@ struct HICON__ {
 };
 
 HICON LoadIconFromFile(const QString& path, int width, int height) {
-  QImage image = port::ui::loadImage(path, std::nullopt);
+  QImage image = port::ui::LoadImage(path, std::nullopt);
   if (image.isNull()) return nullptr;
   if (width > 0 && height > 0) image = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return new HICON__{image};

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kDividerReach = 4;
 
-POINT pointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 }  // namespace
 
@@ -182,17 +182,17 @@ LRESULT CHeaderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       Paint(reinterpret_cast<CDC*>(wParam));
       return 0;
     case WM_LBUTTONDOWN:
-      OnButtonDown(pointOf(lParam));
+      OnButtonDown(PointOf(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      if (m_tracking >= 0) TrackTo(pointOf(lParam));
+      if (m_tracking >= 0) TrackTo(PointOf(lParam));
       return 0;
     case WM_LBUTTONUP:
-      OnButtonUp(pointOf(lParam));
+      OnButtonUp(PointOf(lParam));
       return 0;
     case WM_LBUTTONDBLCLK: {
       UINT flags = 0;
-      const int index = ItemAt(pointOf(lParam), &flags);
+      const int index = ItemAt(PointOf(lParam), &flags);
       if (flags == HHT_ONDIVIDER) Notify(HDN_DIVIDERDBLCLICKW, index);
       return 0;
     }
@@ -222,8 +222,8 @@ LRESULT CHeaderCtrl::OnInsertItem(int at, const HDITEMW* record) {
   order = std::clamp(order, 0, int(m_order.size()));
   m_order.insert(m_order.begin() + order, index);
   // A press or a divider drag stays with its item.
-  m_tracking = port::ui::indexAfterInsert(m_tracking, index);
-  m_pressed = port::ui::indexAfterInsert(m_pressed, index);
+  m_tracking = port::ui::IndexAfterInsert(m_tracking, index);
+  m_pressed = port::ui::IndexAfterInsert(m_pressed, index);
   Invalidate();
   return index;
 }
@@ -234,8 +234,8 @@ LRESULT CHeaderCtrl::OnDeleteItem(int index) {
   m_order.erase(std::find(m_order.begin(), m_order.end(), index));
   for (int& i : m_order)
     if (i > index) --i;
-  m_tracking = port::ui::indexAfterRemove(m_tracking, index);
-  m_pressed = port::ui::indexAfterRemove(m_pressed, index);
+  m_tracking = port::ui::IndexAfterRemove(m_tracking, index);
+  m_pressed = port::ui::IndexAfterRemove(m_pressed, index);
   Invalidate();
   return TRUE;
 }
@@ -245,7 +245,7 @@ LRESULT CHeaderCtrl::ReadItem(int index, HDITEMW* record) const {
   const Item& item = m_items[std::size_t(index)];
   if (record->mask & HDI_WIDTH) record->cxy = item.width;
   if (record->mask & HDI_FORMAT) record->fmt = item.format;
-  if (record->mask & HDI_TEXT) port::ui::copyToBuffer(item.text, record->pszText, record->cchTextMax);
+  if (record->mask & HDI_TEXT) port::ui::CopyToBuffer(item.text, record->pszText, record->cchTextMax);
   if (record->mask & HDI_IMAGE) record->iImage = item.image;
   if (record->mask & HDI_LPARAM) record->lParam = item.data;
   if (record->mask & HDI_BITMAP) record->hbm = item.bitmap;

@@ -11,16 +11,16 @@
 #include "port/ui/gdi.h"
 #include "port/ui/image_size.h"
 
-QColor toQColor(COLORREF colour, int alpha) {
+QColor ToQColor(COLORREF colour, int alpha) {
   return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour), alpha);
 }
 
-COLORREF fromQColor(const QColor& colour) { return RGB(BYTE(colour.red()), BYTE(colour.green()), BYTE(colour.blue())); }
+COLORREF FromQColor(const QColor& colour) { return RGB(BYTE(colour.red()), BYTE(colour.green()), BYTE(colour.blue())); }
 
 namespace port::ui {
 namespace {
 
-QHash<QString, QImage>& cache() {
+QHash<QString, QImage>& Cache() {
   static QHash<QString, QImage> images;
   return images;
 }
@@ -51,7 +51,7 @@ class KeyMask {
 // How an edge pixel `p` is made of the key and a neighbouring colour: the neighbour that
 // explains it best as a mix (p = a·c + (1 − a)·key), preferring the most opaque-looking one.
 // Alpha 1 when no neighbour explains it: the pixel is a colour of its own.
-Blend unmix(const QImage& image, const KeyMask& keyed, int x, int y, QRgb key) {
+Blend Unmix(const QImage& image, const KeyMask& keyed, int x, int y, QRgb key) {
   constexpr double kMaxResidual = 30;
   const double kr = qRed(key), kg = qGreen(key), kb = qBlue(key);
   const QRgb p = image.pixel(x, y);
@@ -78,7 +78,7 @@ Blend unmix(const QImage& image, const KeyMask& keyed, int x, int y, QRgb key) {
 
 }  // namespace
 
-void applyKeyColour(QImage& image, COLORREF key) {
+void ApplyKeyColour(QImage& image, COLORREF key) {
   if (image.isNull()) return;
   image = image.convertToFormat(QImage::Format_ARGB32);
   const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFF;
@@ -102,7 +102,7 @@ void applyKeyColour(QImage& image, COLORREF key) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (!keyed.At(x, y) && nextToKey(x, y))
-        if (const Blend blend = unmix(image, keyed, x, y, keyRgb); blend.alpha < 0.97) edges.push_back({{x, y}, blend});
+        if (const Blend blend = Unmix(image, keyed, x, y, keyRgb); blend.alpha < 0.97) edges.push_back({{x, y}, blend});
   for (const auto& [point, blend] : edges)
     image.setPixel(point, (blend.colour & 0xFFFFFF) | (QRgb(qRound(blend.alpha * 255)) << 24));
   for (int y = 0; y < h; ++y) {
@@ -113,7 +113,7 @@ void applyKeyColour(QImage& image, COLORREF key) {
   image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage loadImage(const QString& path, std::optional<COLORREF> key) {
+QImage LoadImage(const QString& path, std::optional<COLORREF> key) {
   if (path.isEmpty()) return {};
   QString file = path;
   file.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -122,21 +122,21 @@ QImage loadImage(const QString& path, std::optional<COLORREF> key) {
   const QString cacheKey = file + QLatin1Char('|') + (key ? QString::number(*key) : QString()) + QLatin1Char('|') +
                            QString::number(info.size()) + QLatin1Char('|') +
                            QString::number(info.lastModified().toMSecsSinceEpoch());
-  const auto it = cache().constFind(cacheKey);
-  if (it != cache().constEnd()) return *it;
+  const auto it = Cache().constFind(cacheKey);
+  if (it != Cache().constEnd()) return *it;
   QImageReader reader(file);
   reader.setDecideFormatFromContent(true);
   QImage image = reader.read();
   if (image.isNull()) return {};
   if (key)
-    applyKeyColour(image, *key);
+    ApplyKeyColour(image, *key);
   else
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  cache().insert(cacheKey, image);
+  Cache().insert(cacheKey, image);
   return image;
 }
 
-QSize imageFileSize(const QString& path) {
+QSize ImageFileSize(const QString& path) {
   if (path.isEmpty()) return {};
   QString file = path;
   file.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -148,9 +148,9 @@ QSize imageFileSize(const QString& path) {
   return reader.canRead() ? reader.read().size() : QSize();
 }
 
-void clearImageCache() { cache().clear(); }
+void ClearImageCache() { Cache().clear(); }
 
-QImage paintBuffer(const QWidget* widget) {
+QImage PaintBuffer(const QWidget* widget) {
   const qreal ratio = widget->devicePixelRatioF();
   QImage buffer(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
   buffer.setDevicePixelRatio(ratio);

@@ -23,7 +23,7 @@ int CImageList::Add(const CBitmap* bitmap, COLORREF mask) { return bitmap ? Add(
 int CImageList::Add(const QImage& source, COLORREF mask) {
   if (!m_created || source.isNull()) return -1;
   QImage keyed = source;
-  port::ui::applyKeyColour(keyed, mask);
+  port::ui::ApplyKeyColour(keyed, mask);
   const int first = GetImageCount();
   for (int x = 0; x + m_cx <= keyed.width() || (x == 0 && keyed.width() > 0); x += m_cx) {
     QImage cell(m_cx, m_cy, QImage::Format_ARGB32_Premultiplied);

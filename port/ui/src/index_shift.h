@@ -5,10 +5,10 @@
 namespace port::ui {
 
 // After an element is inserted at `at`.
-constexpr int indexAfterInsert(int index, int at) { return index >= at ? index + 1 : index; }
+constexpr int IndexAfterInsert(int index, int at) { return index >= at ? index + 1 : index; }
 
 // After the element at `at` is removed; -1 when it was the one remembered.
-constexpr int indexAfterRemove(int index, int at) {
+constexpr int IndexAfterRemove(int index, int at) {
   if (index == at) return -1;
   return index > at ? index - 1 : index;
 }

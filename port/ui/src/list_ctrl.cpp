@@ -545,7 +545,7 @@ LRESULT CListCtrl::InsertRow(const LVITEMW* item) {
   m_rows.insert(m_rows.begin() + at, std::move(row));
   // An open label editor and a press that may open one stay with their row.
   m_labels->RowInserted(at);
-  m_pendingEdit = port::ui::indexAfterInsert(m_pendingEdit, at);
+  m_pendingEdit = port::ui::IndexAfterInsert(m_pendingEdit, at);
   UpdateScrollBar();
   Invalidate();
   return at;
@@ -560,7 +560,7 @@ LRESULT CListCtrl::DeleteRow(int index) {
   Notify(&nm.hdr, LVN_DELETEITEM);
   m_rows.erase(m_rows.begin() + index);
   m_labels->RowRemoved(index);
-  m_pendingEdit = port::ui::indexAfterRemove(m_pendingEdit, index);
+  m_pendingEdit = port::ui::IndexAfterRemove(m_pendingEdit, index);
   if (m_hot == index) m_hot = -1;
   ScrollTo(m_top);
   UpdateScrollBar();
@@ -599,7 +599,7 @@ LRESULT CListCtrl::ReadItem(LVITEMW* item) {
     if (cell.callback)
       item->pszText = LPSTR_TEXTCALLBACKW;
     else
-      port::ui::copyToBuffer(cell.text, item->pszText, item->cchTextMax);
+      port::ui::CopyToBuffer(cell.text, item->pszText, item->cchTextMax);
   }
   if (item->mask & LVIF_IMAGE) item->iImage = cell.image;
   if (item->mask & LVIF_INDENT) item->iIndent = cell.indent;
@@ -627,7 +627,7 @@ LRESULT CListCtrl::WriteItem(const LVITEMW* item) {
 LRESULT CListCtrl::ReadItemText(int index, LVITEMW* item) {
   if (!item || !ValidCell(index, item->iSubItem)) return 0;
   const QString text = CellText(index, item->iSubItem);
-  port::ui::copyToBuffer(text, item->pszText, item->cchTextMax);
+  port::ui::CopyToBuffer(text, item->pszText, item->cchTextMax);
   return std::min<LRESULT>(text.size(), std::max(0, item->cchTextMax - 1));
 }
 

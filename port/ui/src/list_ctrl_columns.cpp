@@ -12,7 +12,7 @@
 
 namespace {
 
-int headerFormat(int listFormat) {
+int HeaderFormat(int listFormat) {
   int format = HDF_STRING;
   if ((listFormat & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT) format |= HDF_RIGHT;
   if ((listFormat & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER) format |= HDF_CENTER;
@@ -20,11 +20,11 @@ int headerFormat(int listFormat) {
 }
 
 // The header fields a column change names; a null text clears the heading.
-HDITEMW changedHeaderItem(const LVCOLUMNW& column) {
+HDITEMW ChangedHeaderItem(const LVCOLUMNW& column) {
   HDITEMW item;
   if (column.mask & LVCF_FMT) {
     item.mask |= HDI_FORMAT;
-    item.fmt = headerFormat(column.fmt);
+    item.fmt = HeaderFormat(column.fmt);
   }
   if (column.mask & LVCF_WIDTH) {
     item.mask |= HDI_WIDTH;
@@ -43,10 +43,10 @@ HDITEMW changedHeaderItem(const LVCOLUMNW& column) {
 
 // A new column's header item always has a format and a width (left and none unless named),
 // and a heading only when one is given.
-HDITEMW newHeaderItem(const LVCOLUMNW& column) {
-  HDITEMW item = changedHeaderItem(column);
+HDITEMW NewHeaderItem(const LVCOLUMNW& column) {
+  HDITEMW item = ChangedHeaderItem(column);
   item.mask |= HDI_FORMAT | HDI_WIDTH;
-  if (!(column.mask & LVCF_FMT)) item.fmt = headerFormat(LVCFMT_LEFT);
+  if (!(column.mask & LVCF_FMT)) item.fmt = HeaderFormat(LVCFMT_LEFT);
   if (!item.pszText) item.mask &= ~UINT(HDI_TEXT);
   return item;
 }
@@ -88,7 +88,7 @@ void CListCtrl::Column::Take(const LVCOLUMNW& description) {
 LRESULT CListCtrl::Columns::InsertColumn(int at, const LVCOLUMNW* description) {
   if (!description || !m_list.m_header || at < 0) return -1;
   const int index = std::min(at, m_list.ColumnCount());
-  HDITEMW item = newHeaderItem(*description);
+  HDITEMW item = NewHeaderItem(*description);
   if (m_list.m_header->InsertItem(index, &item) < 0) return -1;
   Column c;
   c.subItem = index;
@@ -122,7 +122,7 @@ LRESULT CListCtrl::Columns::ReadColumn(int column, LVCOLUMNW* description) {
   if (mask & LVCF_FMT) description->fmt = c.format;
   if (mask & LVCF_WIDTH) description->cx = item.cxy;
   if (mask & LVCF_TEXT)
-    port::ui::copyToBuffer(QString::fromUtf16(buffer.data()), description->pszText, description->cchTextMax);
+    port::ui::CopyToBuffer(QString::fromUtf16(buffer.data()), description->pszText, description->cchTextMax);
   if (mask & LVCF_SUBITEM) description->iSubItem = c.subItem;
   if (mask & LVCF_IMAGE) description->iImage = c.image;
   if (mask & LVCF_ORDER) description->iOrder = item.iOrder;
@@ -132,7 +132,7 @@ LRESULT CListCtrl::Columns::ReadColumn(int column, LVCOLUMNW* description) {
 LRESULT CListCtrl::Columns::WriteColumn(int column, const LVCOLUMNW* description) {
   if (!description || !m_list.ValidColumn(column)) return FALSE;
   m_list.m_columns[std::size_t(column)].Take(*description);
-  HDITEMW item = changedHeaderItem(*description);
+  HDITEMW item = ChangedHeaderItem(*description);
   if (item.mask && !m_list.m_header->SetItem(column, &item)) return FALSE;
   m_list.LayoutHeader();
   m_list.Invalidate();

@@ -8,7 +8,7 @@
 
 namespace {
 
-POINT pointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 }  // namespace
 
@@ -16,17 +16,17 @@ LRESULT CListCtrl::Input::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
-      OnButtonDown(message == WM_RBUTTONDOWN, wParam, pointOf(lParam));
+      OnButtonDown(message == WM_RBUTTONDOWN, wParam, PointOf(lParam));
       return 0;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-      OnButtonUp(message == WM_RBUTTONUP, pointOf(lParam));
+      OnButtonUp(message == WM_RBUTTONUP, PointOf(lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
-      OnDoubleClick(pointOf(lParam));
+      OnDoubleClick(PointOf(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      OnMouseMove(pointOf(lParam));
+      OnMouseMove(PointOf(lParam));
       return 0;
     case WM_MOUSELEAVE:
       if (m_list.m_hot >= 0) {

@@ -34,9 +34,9 @@ CListCtrl::LabelEditor::~LabelEditor() = default;
 
 CEdit* CListCtrl::LabelEditor::Control() const { return m_edit.get(); }
 
-void CListCtrl::LabelEditor::RowInserted(int at) { m_row = port::ui::indexAfterInsert(m_row, at); }
+void CListCtrl::LabelEditor::RowInserted(int at) { m_row = port::ui::IndexAfterInsert(m_row, at); }
 
-void CListCtrl::LabelEditor::RowRemoved(int index) { m_row = port::ui::indexAfterRemove(m_row, index); }
+void CListCtrl::LabelEditor::RowRemoved(int index) { m_row = port::ui::IndexAfterRemove(m_row, index); }
 
 void CListCtrl::LabelEditor::clear() {
   m_edit.reset();

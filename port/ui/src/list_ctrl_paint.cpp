@@ -136,7 +136,7 @@ void CListCtrl::Painter::Paint(CDC* dc) {
 LRESULT CListCtrl::Painter::SetBkImage(const LVBKIMAGEW* image) {
   if (!image) return FALSE;
   if ((image->ulFlags & LVBKIF_SOURCE_MASK) == LVBKIF_SOURCE_URL && image->pszImage) {
-    QImage picture = port::ui::loadImage(QString::fromUtf16(image->pszImage), std::nullopt);
+    QImage picture = port::ui::LoadImage(QString::fromUtf16(image->pszImage), std::nullopt);
     if (picture.isNull()) return FALSE;
     m_bkImage = std::move(picture);
     m_bkTile = (image->ulFlags & LVBKIF_STYLE_TILE) != 0;

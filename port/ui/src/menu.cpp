@@ -24,7 +24,7 @@ struct CMenu::Item {
 
 namespace {
 
-std::unordered_set<const CMenu*>& menus() {
+std::unordered_set<const CMenu*>& Menus() {
   static std::unordered_set<const CMenu*> live;
   return live;
 }
@@ -56,7 +56,7 @@ class MenuItemWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    QImage buffer = port::ui::paintBuffer(this);
+    QImage buffer = port::ui::PaintBuffer(this);
     buffer.fill(Qt::white);
     {
       CDC dc(&buffer);
@@ -99,9 +99,9 @@ class MenuItemWidget : public QWidget {
   QMenu* m_qmenu;
 };
 
-CMenu::CMenu() { menus().insert(this); }
+CMenu::CMenu() { Menus().insert(this); }
 
-CMenu::~CMenu() { menus().erase(this); }
+CMenu::~CMenu() { Menus().erase(this); }
 
 BOOL CMenu::CreatePopupMenu() {
   if (m_created) return FALSE;
@@ -121,7 +121,7 @@ HMENU CMenu::GetSafeHmenu() const { return m_created ? reinterpret_cast<HMENU>(c
 
 CMenu* CMenu::FromHandle(HMENU menu) {
   auto* object = reinterpret_cast<CMenu*>(menu);
-  return menus().count(object) && object->m_created ? object : nullptr;
+  return Menus().count(object) && object->m_created ? object : nullptr;
 }
 
 BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idOrPopup, const QString& text) {
@@ -237,7 +237,7 @@ QMenu* CMenu::QtMenu() {
   // The system's menus have a frame of their own; a skin may restyle it.
   menu->setStyleSheet(
       QStringLiteral("QMenu { border: 1px solid %1; background: %2; }")
-          .arg(toQColor(GetSysColor(COLOR_BTNSHADOW)).name(), toQColor(GetSysColor(COLOR_MENU)).name()));
+          .arg(ToQColor(GetSysColor(COLOR_BTNSHADOW)).name(), ToQColor(GetSysColor(COLOR_MENU)).name()));
   for (auto& entry : m_items) {
     Item* item = entry.get();
     item->hilite = false;
@@ -338,7 +338,7 @@ port::ui::LoopResult<BOOL> CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd*
 
 namespace port::ui {
 
-PopupMenuRunner* setPopupMenuRunner(PopupMenuRunner* runner) {
+PopupMenuRunner* SetPopupMenuRunner(PopupMenuRunner* runner) {
   PopupMenuRunner* previous = g_runner;
   g_runner = runner;
   return previous;

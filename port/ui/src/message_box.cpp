@@ -85,7 +85,7 @@ MessageBoxService* g_installed = nullptr;
 
 }  // namespace
 
-MessageBoxService* setMessageBoxService(MessageBoxService* service) {
+MessageBoxService* SetMessageBoxService(MessageBoxService* service) {
   MessageBoxService* previous = g_installed;
   g_installed = service;
   return previous;

@@ -35,47 +35,47 @@ struct LoopState {
   bool flushing = false;
 };
 
-LoopState& state() {
+LoopState& State() {
   static LoopState loopState;
   return loopState;
 }
 
-void addWithAncestors(std::vector<const CWnd*>& windows, const CWnd* window) {
+void AddWithAncestors(std::vector<const CWnd*>& windows, const CWnd* window) {
   for (const CWnd* w = window; w; w = w->GetParent()) windows.push_back(w);
 }
 
-bool contains(const std::vector<const CWnd*>& windows, const void* object) {
+bool Contains(const std::vector<const CWnd*>& windows, const void* object) {
   return std::find(windows.begin(), windows.end(), object) != windows.end();
 }
 
 // Whether a running loop or a running handler (of the object or of a window inside it) holds it.
-bool held(const void* object) {
-  const LoopState& s = state();
+bool Held(const void* object) {
+  const LoopState& s = State();
   for (const LoopGuard::Owners* loop : s.loops)
-    if (loop->object == object || contains(loop->windows, object)) return true;
+    if (loop->object == object || Contains(loop->windows, object)) return true;
   for (const CWnd* handler : s.handlers)
     for (const CWnd* w = handler; w; w = w->GetParent())
       if (w == object) return true;
   return false;
 }
 
-bool pending(const void* object) {
-  const auto& list = state().pending;
+bool Pending(const void* object) {
+  const auto& list = State().pending;
   return std::any_of(list.begin(), list.end(), [object](const PendingDeletion& p) { return p.object == object; });
 }
 
-void markGone(const void* object) {
-  for (LoopGuard::Owners* loop : state().loops)
-    if (loop->object == object || contains(loop->windows, object)) loop->gone = true;
+void MarkGone(const void* object) {
+  for (LoopGuard::Owners* loop : State().loops)
+    if (loop->object == object || Contains(loop->windows, object)) loop->gone = true;
 }
 
 // Runs the deletions nothing holds any more; a deletion may free or hand over further objects.
-void flush() {
-  LoopState& s = state();
+void Flush() {
+  LoopState& s = State();
   if (s.flushing) return;
   s.flushing = true;
   for (auto it = s.pending.begin(); it != s.pending.end();) {
-    if (held(it->object)) {
+    if (Held(it->object)) {
       ++it;
       continue;
     }
@@ -87,56 +87,56 @@ void flush() {
   s.flushing = false;
 }
 
-void deleteWhenFree(const void* object, std::function<void()> destroy) {
-  if (pending(object)) return;  // handed over before
-  if (!held(object)) {
+void DeleteWhenFree(const void* object, std::function<void()> destroy) {
+  if (Pending(object)) return;  // handed over before
+  if (!Held(object)) {
     destroy();
     return;
   }
-  markGone(object);
-  state().pending.push_back({object, std::move(destroy)});
+  MarkGone(object);
+  State().pending.push_back({object, std::move(destroy)});
 }
 
 }  // namespace
 
 LoopGuard::LoopGuard() : m_owners(std::make_unique<Owners>()) {
   port::AssertMainThread();
-  for (const CWnd* handler : state().handlers)
-    if (handler) addWithAncestors(m_owners->windows, handler);
-  state().loops.push_back(m_owners.get());
+  for (const CWnd* handler : State().handlers)
+    if (handler) AddWithAncestors(m_owners->windows, handler);
+  State().loops.push_back(m_owners.get());
 }
 
 LoopGuard::LoopGuard(const CWnd* owner) : LoopGuard() {
-  addWithAncestors(m_owners->windows, owner);
-  m_owners->gone = std::any_of(m_owners->windows.begin(), m_owners->windows.end(), pending);
+  AddWithAncestors(m_owners->windows, owner);
+  m_owners->gone = std::any_of(m_owners->windows.begin(), m_owners->windows.end(), Pending);
 }
 
 LoopGuard::LoopGuard(const QObject* owner) : LoopGuard() {
   m_owners->object = owner;
   m_owners->objectAlive = const_cast<QObject*>(owner);
-  m_owners->gone = pending(owner);
+  m_owners->gone = Pending(owner);
 }
 
 LoopGuard::~LoopGuard() {
-  auto& loops = state().loops;
+  auto& loops = State().loops;
   loops.erase(std::find(loops.begin(), loops.end(), m_owners.get()));
-  if (!state().pending.empty()) flush();
+  if (!State().pending.empty()) Flush();
 }
 
 bool LoopGuard::OwnerAlive() const { return !m_owners->gone && (!m_owners->object || m_owners->objectAlive); }
 
-HandlerFrame::HandlerFrame(CWnd* window) { state().handlers.push_back(window); }
+HandlerFrame::HandlerFrame(CWnd* window) { State().handlers.push_back(window); }
 
 HandlerFrame::~HandlerFrame() {
-  state().handlers.pop_back();
-  if (!state().pending.empty()) flush();
+  State().handlers.pop_back();
+  if (!State().pending.empty()) Flush();
 }
 
-void WindowDestroyed(const CWnd* window) { markGone(window); }
+void WindowDestroyed(const CWnd* window) { MarkGone(window); }
 
 void WindowDeleted(const CWnd* window) {
-  markGone(window);
-  for (const CWnd*& handler : state().handlers)
+  MarkGone(window);
+  for (const CWnd*& handler : State().handlers)
     if (handler == window) handler = nullptr;
 }
 
@@ -147,13 +147,13 @@ void DeleteWindowLater(CWnd* window, std::function<void()> destroy) {
     destroy();
     return;
   }
-  deleteWhenFree(window, std::move(destroy));
+  DeleteWhenFree(window, std::move(destroy));
 }
 
 void DeleteObjectLater(QObject* object) {
   port::AssertMainThread();
   if (!object) return;
-  deleteWhenFree(object, [alive = QPointer<QObject>(object)] {
+  DeleteWhenFree(object, [alive = QPointer<QObject>(object)] {
     if (alive) alive->deleteLater();
   });
 }

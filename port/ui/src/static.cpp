@@ -9,7 +9,7 @@ BOOL CStatic::Create(const QString& text, DWORD style, const RECT& rect, CWnd* p
 
 namespace {
 
-CFont* drawingFont(const CWnd& window) {
+CFont* DrawingFont(const CWnd& window) {
   return window.GetFont() ? window.GetFont() : (window.GetParent() ? window.GetParent()->GetFont() : nullptr);
 }
 
@@ -18,7 +18,7 @@ CFont* drawingFont(const CWnd& window) {
 CSize TextExtentOf(const CWnd& window) {
   CDC dc;
   dc.CreateCompatibleDC(nullptr);
-  dc.SelectObject(drawingFont(window));
+  dc.SelectObject(DrawingFont(window));
   return dc.GetTextExtent(window.GetWindowText());
 }
 
@@ -31,7 +31,7 @@ void CStatic::Paint(CDC* dc) {
   if (style & SS_CENTERIMAGE) format = (format & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
   if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
   if (!IsWindowEnabled()) dc->SetTextColor(GetSysColor(COLOR_GRAYTEXT));
-  CFont* previous = dc->SelectObject(drawingFont(*this));
+  CFont* previous = dc->SelectObject(DrawingFont(*this));
   RECT client;
   GetClientRect(&client);
   dc->DrawText(GetWindowText(), client, format);

@@ -10,12 +10,12 @@ class CToolTipCtrl::Filter : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() != QEvent::ToolTip) return false;
     auto* help = static_cast<QHelpEvent*>(event);
-    CWnd* window = port::ui::windowOf(static_cast<QWidget*>(object));
+    CWnd* window = port::ui::WindowOf(static_cast<QWidget*>(object));
     const QString text = window ? m_control->TipTextAt(window, POINT{help->pos().x(), help->pos().y()}) : QString();
     if (text.isEmpty())
       QToolTip::hideText();
     else
-      QToolTip::showText(help->globalPos(), port::ui::plainTipText(text), static_cast<QWidget*>(object));
+      QToolTip::showText(help->globalPos(), port::ui::PlainTipText(text), static_cast<QWidget*>(object));
     return true;
   }
 
@@ -27,7 +27,7 @@ namespace port::ui {
 
 // Tip texts are plain text, as on every desktop the system was written for: names and
 // remarks from other users must never turn into markup.
-QString plainTipText(const QString& text) {
+QString PlainTipText(const QString& text) {
   if (text.isEmpty()) return text;
   return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }

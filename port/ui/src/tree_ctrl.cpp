@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kIndent = 19;
 
-HTREEITEM handleOf(const void* node) { return reinterpret_cast<HTREEITEM>(const_cast<void*>(node)); }
+HTREEITEM HandleOf(const void* node) { return reinterpret_cast<HTREEITEM>(const_cast<void*>(node)); }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ CTreeCtrl::Node* CTreeCtrl::NodeOf(HTREEITEM item) const {
     const Node* n = stack.back();
     stack.pop_back();
     for (const auto& child : n->children) {
-      if (handleOf(child.get()) == item) return child.get();
+      if (HandleOf(child.get()) == item) return child.get();
       stack.push_back(child.get());
     }
   }
@@ -76,12 +76,12 @@ HTREEITEM CTreeCtrl::InsertItem(const QString& text, int image, int selectedImag
     at = owner->children.begin();
   } else if (after != TVI_LAST) {
     at = std::find_if(owner->children.begin(), owner->children.end(),
-                      [&](const auto& c) { return handleOf(c.get()) == after; });
+                      [&](const auto& c) { return HandleOf(c.get()) == after; });
     if (at != owner->children.end()) ++at;
   }
   owner->children.insert(at, std::move(n));
   Invalidate();
-  return handleOf(raw);
+  return HandleOf(raw);
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
@@ -106,17 +106,17 @@ BOOL CTreeCtrl::DeleteAllItems() {
 }
 
 HTREEITEM CTreeCtrl::GetRootItem() const {
-  return m_root->children.empty() ? nullptr : handleOf(m_root->children.front().get());
+  return m_root->children.empty() ? nullptr : HandleOf(m_root->children.front().get());
 }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const {
   const Node* n = NodeOf(item);
-  return n && n->parent != m_root.get() ? handleOf(n->parent) : nullptr;
+  return n && n->parent != m_root.get() ? HandleOf(n->parent) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
   const Node* n = item == TVI_ROOT ? m_root.get() : NodeOf(item);
-  return n && !n->children.empty() ? handleOf(n->children.front().get()) : nullptr;
+  return n && !n->children.empty() ? HandleOf(n->children.front().get()) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
@@ -124,7 +124,7 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
   if (!n) return nullptr;
   const auto& siblings = n->parent->children;
   auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == n; });
-  return ++it == siblings.end() ? nullptr : handleOf(it->get());
+  return ++it == siblings.end() ? nullptr : HandleOf(it->get());
 }
 
 std::vector<CTreeCtrl::Node*> CTreeCtrl::VisibleNodes() const {
@@ -143,14 +143,14 @@ std::vector<CTreeCtrl::Node*> CTreeCtrl::VisibleNodes() const {
 
 HTREEITEM CTreeCtrl::GetFirstVisibleItem() const {
   const std::vector<Node*> nodes = VisibleNodes();
-  return m_top < int(nodes.size()) ? handleOf(nodes[std::size_t(m_top)]) : nullptr;
+  return m_top < int(nodes.size()) ? HandleOf(nodes[std::size_t(m_top)]) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetNextVisibleItem(HTREEITEM item) const {
   const std::vector<Node*> nodes = VisibleNodes();
   auto it = std::find(nodes.begin(), nodes.end(), NodeOf(item));
   if (it == nodes.end() || ++it == nodes.end()) return nullptr;
-  return handleOf(*it);
+  return HandleOf(*it);
 }
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
@@ -261,7 +261,7 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
   if (item && !n) return FALSE;
   if (n == m_selected) return TRUE;
   NMTREEVIEWW nm;
-  nm.itemOld.hItem = m_selected ? handleOf(m_selected) : nullptr;
+  nm.itemOld.hItem = m_selected ? HandleOf(m_selected) : nullptr;
   nm.itemNew.hItem = item;
   if (m_selected) m_selected->state &= ~TVIS_SELECTED;
   m_selected = n;
@@ -274,7 +274,7 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
   return TRUE;
 }
 
-HTREEITEM CTreeCtrl::GetSelectedItem() const { return m_selected ? handleOf(m_selected) : nullptr; }
+HTREEITEM CTreeCtrl::GetSelectedItem() const { return m_selected ? HandleOf(m_selected) : nullptr; }
 
 int CTreeCtrl::GetItemHeight() const {
   if (m_itemHeight > 0) return m_itemHeight;
@@ -335,7 +335,7 @@ HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) {
   const std::vector<Node*> nodes = VisibleNodes();
   const int row = m_top + point.y / GetItemHeight();
   if (point.y < 0 || row >= int(nodes.size())) return nullptr;
-  const HTREEITEM item = handleOf(nodes[std::size_t(row)]);
+  const HTREEITEM item = HandleOf(nodes[std::size_t(row)]);
   RECT text;
   GetItemRect(item, &text, TRUE);
   if (flags) {

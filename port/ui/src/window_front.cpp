@@ -11,7 +11,7 @@ namespace port::ui {
 namespace {
 
 // The window `window` belongs to: its parent's window, or the one it was given.
-QWidget* ownerOf(const QWidget* window) {
+QWidget* OwnerOf(const QWidget* window) {
   if (QWidget* parent = window->parentWidget()) return parent->window();
   const QWindow* handle = window->windowHandle();
   const QWindow* owner = handle ? handle->transientParent() : nullptr;
@@ -23,7 +23,7 @@ QWidget* ownerOf(const QWidget* window) {
 
 // Makes `owner` the transient parent of `window`: the window manager keeps it above the
 // owner, and a modal owner lets input through to it.
-void setOwner(QWidget* window, QWidget* owner) {
+void SetOwner(QWidget* window, QWidget* owner) {
   if (!owner->windowHandle()) return;
   (void)window->winId();  // the native window that carries the owner
   QWindow* handle = window->windowHandle();
@@ -38,7 +38,7 @@ void setOwner(QWidget* window, QWidget* owner) {
   if (active) window->activateWindow();
 }
 
-bool keptOnTop(const QWidget* window) {
+bool KeptOnTop(const QWidget* window) {
   const Qt::WindowFlags flags = window->windowFlags();
   return window->isVisible() && window->testAttribute(Qt::WA_WState_Created) &&
          flags.testFlag(Qt::WindowStaysOnTopHint) && (flags & Qt::WindowType_Mask) == Qt::Window;
@@ -47,19 +47,19 @@ bool keptOnTop(const QWidget* window) {
 // The window kept on top of the others that `window` would open behind: the active window
 // when it is one (the window the user opened it from), else, with no other window active, any
 // shown one. Pop-ups kept on top beside an active window (cards, tips) own nothing.
-QWidget* windowKeptOnTop(const QWidget* window) {
+QWidget* WindowKeptOnTop(const QWidget* window) {
   if (QWidget* active = QApplication::activeWindow(); active && active != window)
-    return keptOnTop(active) ? active : nullptr;
+    return KeptOnTop(active) ? active : nullptr;
   for (QWidget* other : QApplication::topLevelWidgets())
-    if (other != window && keptOnTop(other)) return other;
+    if (other != window && KeptOnTop(other)) return other;
   return nullptr;
 }
 
 // The active window kept on top that `window`, about to show, is opened from; none for a
 // window that shows without taking the keyboard (a card) or is kept on top itself.
-QWidget* openerKeptOnTop(const QWidget* window) {
+QWidget* OpenerKeptOnTop(const QWidget* window) {
   QWidget* active = QApplication::activeWindow();
-  if (!active || active == window || !keptOnTop(active) || window->testAttribute(Qt::WA_ShowWithoutActivating) ||
+  if (!active || active == window || !KeptOnTop(active) || window->testAttribute(Qt::WA_ShowWithoutActivating) ||
       window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
     return nullptr;
   return active;
@@ -72,39 +72,39 @@ void KeepAboveOwner(QWidget* window) {
   // Tips and pop-ups bypass the window manager (X's override-redirect): nobody stacks them.
   const Qt::WindowType type = window->windowType();
   if (type == Qt::ToolTip || type == Qt::Popup) return;
-  QWidget* owner = ownerOf(window);
+  QWidget* owner = OwnerOf(window);
   QWidget* modal = QApplication::activeModalWidget();
   if (!owner && modal && modal != window) owner = modal;
   // One the user opens from a window kept on top belongs to it from its first showing: taken
   // later (BringToFront), it would be shown behind it first and mapped again, which a busy
   // window manager may leave behind.
-  if (!owner) owner = openerKeptOnTop(window);
+  if (!owner) owner = OpenerKeptOnTop(window);
   if (!owner) return;
   // A window comes up above its owner by itself, unless the owner is held above others (kept
   // on top, full screen, a modal dialog): only then must the desktop know it belongs to it.
-  if (!owner->isVisible() || (owner != modal && !keptOnTop(owner) && !owner->isFullScreen())) return;
+  if (!owner->isVisible() || (owner != modal && !KeptOnTop(owner) && !owner->isFullScreen())) return;
   // Window managers keep a window above the window it is transient for only when it is of a
   // kind that belongs to another (a dialog, a tool window): Qt names the owner to the desktop
   // for those alone.
   if ((window->windowFlags() & Qt::WindowType_Mask) == Qt::Window)
     window->setWindowFlags(window->windowFlags() | Qt::Dialog);
-  setOwner(window, owner);
+  SetOwner(window, owner);
 }
 
 void KeepActiveWindowAbove(QWidget* keptOnTop) {
   QWidget* active = QApplication::activeWindow();
-  if (!active || active == keptOnTop || !keptOnTop->isVisible() || ownerOf(active) ||
+  if (!active || active == keptOnTop || !keptOnTop->isVisible() || OwnerOf(active) ||
       active->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
     return;
-  setOwner(active, keptOnTop);
+  SetOwner(active, keptOnTop);
 }
 
 void BringToFront(QWidget* window) {
   if (!window) return;
   window = window->window();
   if (window->isMinimized()) window->showNormal();
-  if (!ownerOf(window) && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-    if (QWidget* onTop = windowKeptOnTop(window)) setOwner(window, onTop);
+  if (!OwnerOf(window) && !window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+    if (QWidget* onTop = WindowKeptOnTop(window)) SetOwner(window, onTop);
   window->raise();
   window->activateWindow();
 }

@@ -84,7 +84,7 @@ constexpr CursorName kCursors[] = {
 };
 
 // A cursor handle is its Qt shape plus one (so no shape is null).
-HCURSOR cursorHandle(Qt::CursorShape shape) { return reinterpret_cast<HCURSOR>(std::uintptr_t(shape) + 1); }
+HCURSOR CursorHandle(Qt::CursorShape shape) { return reinterpret_cast<HCURSOR>(std::uintptr_t(shape) + 1); }
 
 HCURSOR g_current = nullptr;
 
@@ -105,14 +105,14 @@ constexpr KeyName kKeys[] = {
 
 HCURSOR LoadCursor(HINSTANCE, std::uintptr_t name) {
   for (const CursorName& c : kCursors)
-    if (c.name == name) return cursorHandle(c.shape);
+    if (c.name == name) return CursorHandle(c.shape);
   return nullptr;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
   const HCURSOR previous = g_current;
   g_current = cursor;
-  QWidget* target = port::ui::cursorTarget();
+  QWidget* target = port::ui::CursorTarget();
   if (target && cursor) target->setCursor(Qt::CursorShape(reinterpret_cast<std::uintptr_t>(cursor) - 1));
   return previous;
 }

@@ -26,12 +26,12 @@ namespace {
 using port::ui::WndWidget;
 
 // Handles of this layer's windows; a stale handle finds nothing.
-std::unordered_map<HWND, CWnd*>& windows() {
+std::unordered_map<HWND, CWnd*>& Windows() {
   static std::unordered_map<HWND, CWnd*> table;
   return table;
 }
 
-WndWidget* asWndWidget(QObject* object) { return WndWidget::Of(object); }
+WndWidget* AsWndWidget(QObject* object) { return WndWidget::Of(object); }
 
 // Input passes PreTranslateMessage of the target window and its ancestors (up to the
 // top-level window) before it is delivered, as keyboard and mouse messages. Pop-ups of Qt's
@@ -48,9 +48,9 @@ class PreTranslateFilter : public QObject {
                        type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove || type == QEvent::Wheel;
     if (!key && !mouse) return false;
     auto* widget = static_cast<QWidget*>(object);
-    if (!asWndWidget(widget->window())) return false;
+    if (!AsWndWidget(widget->window())) return false;
     if (Propagated(static_cast<QInputEvent*>(event), widget)) return false;
-    CWnd* target = port::ui::windowOf(widget);
+    CWnd* target = port::ui::WindowOf(widget);
     if (!target || !target->Widget()) return false;
     MSG msg;
     msg.hwnd = target->m_hWnd;
@@ -81,9 +81,9 @@ class PreTranslateFilter : public QObject {
     if (event->type() == QEvent::Wheel) {
       const auto* wheel = static_cast<const QWheelEvent*>(event);
       msg.message = WM_MOUSEWHEEL;
-      msg.wParam = MAKEWPARAM(WORD(port::ui::keyState(wheel->buttons(), wheel->modifiers())),
+      msg.wParam = MAKEWPARAM(WORD(port::ui::KeyState(wheel->buttons(), wheel->modifiers())),
                               WORD(SHORT(wheel->angleDelta().y())));
-      msg.lParam = port::ui::pointParam(wheel->globalPosition().toPoint());
+      msg.lParam = port::ui::PointParam(wheel->globalPosition().toPoint());
       return true;
     }
     const auto* m = static_cast<const QMouseEvent*>(event);
@@ -102,8 +102,8 @@ class PreTranslateFilter : public QObject {
                                                                 : b.doubleClick;
     if (!msg.message) return false;
     const QPoint client = target->mapFromGlobal(receiver->mapToGlobal(m->position().toPoint()));
-    msg.wParam = port::ui::keyState(m->buttons(), m->modifiers());
-    msg.lParam = port::ui::pointParam(client);
+    msg.wParam = port::ui::KeyState(m->buttons(), m->modifiers());
+    msg.lParam = port::ui::PointParam(client);
     return true;
   }
 
@@ -130,7 +130,7 @@ class PreTranslateFilter : public QObject {
   QPointF m_lastWhere;
 };
 
-void installPreTranslate() {
+void InstallPreTranslate() {
   static PreTranslateFilter* filter = nullptr;
   if (filter || !qApp) return;
   filter = new PreTranslateFilter;
@@ -138,27 +138,27 @@ void installPreTranslate() {
   qApp->installEventFilter(filter);
 }
 
-QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
 }  // namespace
 
 namespace port::ui {
 
-QWidget* findChildById(QWidget* root, int id) {
+QWidget* FindChildById(QWidget* root, int id) {
   if (!root) return nullptr;
   for (QObject* child : root->children()) {
     if (!child->isWidgetType()) continue;
     auto* widget = static_cast<QWidget*>(child);
     const QVariant value = widget->property("controlId");
     if (value.isValid() && value.toInt() == id) return widget;
-    if (QWidget* found = findChildById(widget, id)) return found;
+    if (QWidget* found = FindChildById(widget, id)) return found;
   }
   return nullptr;
 }
 
-CWnd* windowOf(QWidget* widget) {
+CWnd* WindowOf(QWidget* widget) {
   for (QWidget* w = widget; w; w = w->parentWidget())
-    if (WndWidget* ww = asWndWidget(w)) return ww->owner;
+    if (WndWidget* ww = AsWndWidget(w)) return ww->owner;
   return nullptr;
 }
 
@@ -169,8 +169,8 @@ CWnd::CWnd() = default;
 CWnd::~CWnd() {
   if (m_hWnd) CWnd::DestroyWindow();
   port::ui::WindowDeleted(this);
-  port::timerScheduler().StopAll(this);
-  port::timerScheduler().StopAll(&m_hoverKey);
+  port::InstalledTimerScheduler().StopAll(this);
+  port::InstalledTimerScheduler().StopAll(&m_hoverKey);
 }
 
 LRESULT CWnd::RawWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -181,8 +181,8 @@ LRESULT CWnd::RawWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 CWnd* CWnd::FromHandle(HWND window) {
-  const auto it = windows().find(window);
-  return it == windows().end() ? nullptr : it->second;
+  const auto it = Windows().find(window);
+  return it == Windows().end() ? nullptr : it->second;
 }
 
 QWidget* CWnd::Widget() const { return m_widget; }
@@ -198,7 +198,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& className, const QString& text
   QWidget* parentWidget = parent ? parent->Widget() : nullptr;
   const bool child = (style & WS_CHILD) != 0;
   if (child && !parentWidget) return FALSE;
-  installPreTranslate();
+  InstallPreTranslate();
 
   Qt::WindowFlags flags = Qt::Widget;
   if (!child) {
@@ -222,17 +222,17 @@ BOOL CWnd::CreateEx(DWORD exStyle, const QString& className, const QString& text
   if (style & WS_TABSTOP) m_widget->setFocusPolicy(Qt::StrongFocus);
   if (exStyle & WS_EX_TRANSPARENT) m_widget->setAttribute(Qt::WA_TransparentForMouseEvents);
   if (!child) m_widget->setWindowTitle(text);
-  m_widget->setGeometry(toQRect(rect));
+  m_widget->setGeometry(ToQRect(rect));
 
   m_hWnd = CreateMessageWindow(reinterpret_cast<const char16_t*>(m_className.utf16()), &CWnd::RawWindowProc, this);
-  windows()[m_hWnd] = this;
+  Windows()[m_hWnd] = this;
   PreSubclassWindow();
   if (Dispatch(WM_CREATE, 0, 0) == -1) {
     DestroyWindow();
     return FALSE;
   }
   if (!m_widget) return FALSE;
-  port::ui::sendSize(m_widget);
+  port::ui::SendSize(m_widget);
   if (style & WS_DISABLED) m_widget->setEnabled(false);
   if (m_widget && (style & WS_VISIBLE)) m_widget->show();
   return m_hWnd ? TRUE : FALSE;
@@ -243,18 +243,18 @@ void CWnd::SendDestroyTree() {
   Dispatch(WM_DESTROY, 0, 0);
   if (m_widget) {
     for (QWidget* child : m_widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (WndWidget* w = asWndWidget(child); w && w->owner) w->owner->SendDestroyTree();
+      if (WndWidget* w = AsWndWidget(child); w && w->owner) w->owner->SendDestroyTree();
   }
   DetachWindow();
 }
 
 void CWnd::DetachWindow() {
   port::ui::WindowDestroyed(this);
-  port::timerScheduler().StopAll(this);
-  port::timerScheduler().StopAll(&m_hoverKey);
+  port::InstalledTimerScheduler().StopAll(this);
+  port::InstalledTimerScheduler().StopAll(&m_hoverKey);
   m_trackHover = m_trackLeave = false;
   if (m_hWnd) {
-    windows().erase(m_hWnd);
+    Windows().erase(m_hWnd);
     ::DestroyWindow(m_hWnd);
     m_hWnd = nullptr;
   }
@@ -392,7 +392,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return TRUE;
     case WM_GETTEXT:
-      return port::ui::copyToBuffer(m_text, reinterpret_cast<LPWSTR>(lParam), qsizetype(wParam));
+      return port::ui::CopyToBuffer(m_text, reinterpret_cast<LPWSTR>(lParam), qsizetype(wParam));
     case WM_SETFONT:
       m_font = reinterpret_cast<CFont*>(wParam);
       if (lParam && m_widget) m_widget->update();
@@ -445,7 +445,7 @@ LRESULT CWnd::NotifyParent(WORD code) {
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
   port::AssertMainThread();
   if (!m_hWnd || id == 0) return 0;
-  port::timerScheduler().Start(this, id, elapse, [this, id] {
+  port::InstalledTimerScheduler().Start(this, id, elapse, [this, id] {
     if (m_hWnd) Dispatch(WM_TIMER, id, 0);
   });
   return id;
@@ -453,11 +453,11 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
 
 BOOL CWnd::KillTimer(UINT_PTR id) {
   port::AssertMainThread();
-  return port::timerScheduler().Stop(this, id) ? TRUE : FALSE;
+  return port::InstalledTimerScheduler().Stop(this, id) ? TRUE : FALSE;
 }
 
 void CWnd::TrackMouse(DWORD flags, DWORD hoverTime) {
-  auto& scheduler = port::timerScheduler();
+  auto& scheduler = port::InstalledTimerScheduler();
   if (flags & TME_CANCEL) {
     if (flags & TME_HOVER) {
       m_trackHover = false;
@@ -471,7 +471,7 @@ void CWnd::TrackMouse(DWORD flags, DWORD hoverTime) {
     m_trackHover = true;
     const UINT delay = hoverTime == HOVER_DEFAULT ? 400 : hoverTime;
     scheduler.Start(&m_hoverKey, 1, delay, [this] {
-      port::timerScheduler().Stop(&m_hoverKey, 1);
+      port::InstalledTimerScheduler().Stop(&m_hoverKey, 1);
       if (!m_trackHover || !m_widget) return;
       m_trackHover = false;
       const QPoint p = m_widget->mapFromGlobal(QCursor::pos());
@@ -482,7 +482,7 @@ void CWnd::TrackMouse(DWORD flags, DWORD hoverTime) {
 
 void CWnd::MouseLeft() {
   m_trackHover = false;
-  port::timerScheduler().Stop(&m_hoverKey, 1);
+  port::InstalledTimerScheduler().Stop(&m_hoverKey, 1);
   if (!m_trackLeave || !m_hWnd) return;
   m_trackLeave = false;
   Dispatch(WM_MOUSELEAVE, 0, 0);
@@ -588,7 +588,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
   if (owner && owner->m_widget && owner->m_widget->isVisible()) {
     RECT r;
     owner->GetWindowRect(&r);
-    area = toQRect(r);
+    area = ToQRect(r);
   } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
     area = screen->availableGeometry();
   }
@@ -676,7 +676,7 @@ void CWnd::InvalidateRect(const RECT* rect, BOOL) {
   port::AssertMainThread();
   if (!m_widget) return;
   if (rect)
-    m_widget->update(toQRect(*rect));
+    m_widget->update(ToQRect(*rect));
   else
     m_widget->update();
 }
@@ -713,14 +713,14 @@ int CWnd::SetDlgCtrlID(int id) {
 CWnd* CWnd::GetDlgItem(int id) const {
   if (!m_widget) return nullptr;
   for (QWidget* child : m_widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-    if (WndWidget* w = asWndWidget(child); w && w->owner && int(w->owner->m_id) == id) return w->owner;
+    if (WndWidget* w = AsWndWidget(child); w && w->owner && int(w->owner->m_id) == id) return w->owner;
   return nullptr;
 }
 
 CWnd* CWnd::FindChildById(int id) const {
   if (!m_widget) return nullptr;
   for (QWidget* child : m_widget->findChildren<QWidget*>())
-    if (WndWidget* w = asWndWidget(child); w && w->owner && int(w->owner->m_id) == id) return w->owner;
+    if (WndWidget* w = AsWndWidget(child); w && w->owner && int(w->owner->m_id) == id) return w->owner;
   return nullptr;
 }
 
@@ -758,7 +758,7 @@ CWnd* CWnd::SetFocus() {
   return previous;
 }
 
-CWnd* CWnd::GetFocus() { return port::ui::windowOf(QApplication::focusWidget()); }
+CWnd* CWnd::GetFocus() { return port::ui::WindowOf(QApplication::focusWidget()); }
 
 CWnd* CWnd::SetCapture() {
   // Qt gives the pressed widget the mouse until release; nothing more to do.

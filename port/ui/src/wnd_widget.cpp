@@ -22,7 +22,7 @@ namespace port::ui {
 namespace {
 
 // The widgets of the layer alive now (main thread only).
-std::unordered_set<const QObject*>& liveWidgets() {
+std::unordered_set<const QObject*>& LiveWidgets() {
   static std::unordered_set<const QObject*> widgets;
   return widgets;
 }
@@ -32,7 +32,7 @@ QWidget* g_cursorTarget = nullptr;
 
 }  // namespace
 
-WPARAM keyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+WPARAM KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   WPARAM keys = 0;
   if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
   if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
@@ -42,26 +42,26 @@ WPARAM keyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   return keys;
 }
 
-LPARAM pointParam(QPoint p) { return MAKELPARAM(WORD(SHORT(p.x())), WORD(SHORT(p.y()))); }
+LPARAM PointParam(QPoint p) { return MAKELPARAM(WORD(SHORT(p.x())), WORD(SHORT(p.y()))); }
 
-QWidget* cursorTarget() { return g_cursorTarget; }
+QWidget* CursorTarget() { return g_cursorTarget; }
 
 bool WndWidget::Busy() { return g_eventDepth > 0; }
 
 WndWidget::WndWidget(CWnd* wnd, QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags), owner(wnd) {
-  liveWidgets().insert(this);
+  LiveWidgets().insert(this);
   setMouseTracking(true);
 }
 
 WndWidget::~WndWidget() {
   // Deleted by Qt with its parent widget rather than by DestroyWindow.
   if (owner) owner->SendDestroyTree();
-  liveWidgets().erase(this);
+  LiveWidgets().erase(this);
 }
 
 WndWidget* WndWidget::Of(const QObject* object) {
-  const auto found = liveWidgets().find(object);
-  return found == liveWidgets().end() ? nullptr : static_cast<WndWidget*>(const_cast<QObject*>(*found));
+  const auto found = LiveWidgets().find(object);
+  return found == LiveWidgets().end() ? nullptr : static_cast<WndWidget*>(const_cast<QObject*>(*found));
 }
 
 void WndWidget::setVisible(bool visible) {
@@ -86,7 +86,7 @@ void WndWidget::paintEvent(QPaintEvent*) {
   }
   if (!owner) return;
   const DrawnTextScope recording(drawnTexts);
-  QImage buffer = paintBuffer(this);
+  QImage buffer = PaintBuffer(this);
   {
     CDC dc(&buffer);
     owner->Dispatch(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&dc), 0);
@@ -105,26 +105,26 @@ void WndWidget::mouseMoveEvent(QMouseEvent* e) {
   owner->Dispatch(WM_SETCURSOR, reinterpret_cast<WPARAM>(owner->m_hWnd),
                   MAKELPARAM(WORD(HTCLIENT), WORD(WM_MOUSEMOVE)));
   g_cursorTarget = nullptr;
-  if (owner) owner->Dispatch(WM_MOUSEMOVE, keyState(e->buttons(), e->modifiers()), pointParam(e->position().toPoint()));
+  if (owner) owner->Dispatch(WM_MOUSEMOVE, KeyState(e->buttons(), e->modifiers()), PointParam(e->position().toPoint()));
 }
 
 bool WndWidget::ButtonMessage(QMouseEvent* e, UINT clientMessage, UINT ncMessage, bool press) {
   if (!owner) return false;
   const QPoint global = e->globalPosition().toPoint();
   if (isWindow() && press) {
-    const LRESULT hit = owner->Dispatch(WM_NCHITTEST, 0, pointParam(global));
+    const LRESULT hit = owner->Dispatch(WM_NCHITTEST, 0, PointParam(global));
     if (owner && hit != HTCLIENT) {
       m_ncPress = hit;
-      owner->Dispatch(ncMessage, WPARAM(hit), pointParam(global));
+      owner->Dispatch(ncMessage, WPARAM(hit), PointParam(global));
       return true;
     }
   }
   if (!press && m_ncPress) {
     const LRESULT hit = std::exchange(m_ncPress, 0);
-    if (ncMessage == WM_NCLBUTTONDOWN) owner->Dispatch(WM_NCLBUTTONUP, WPARAM(hit), pointParam(global));
+    if (ncMessage == WM_NCLBUTTONDOWN) owner->Dispatch(WM_NCLBUTTONUP, WPARAM(hit), PointParam(global));
     return true;
   }
-  owner->Dispatch(clientMessage, keyState(e->buttons(), e->modifiers()), pointParam(e->position().toPoint()));
+  owner->Dispatch(clientMessage, KeyState(e->buttons(), e->modifiers()), PointParam(e->position().toPoint()));
   return true;
 }
 
@@ -139,7 +139,7 @@ void WndWidget::mouseReleaseEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton)
     ButtonMessage(e, WM_LBUTTONUP, WM_NCLBUTTONDOWN, false);
   else if (e->button() == Qt::RightButton && ButtonMessage(e, WM_RBUTTONUP, WM_NCRBUTTONDOWN, false) && owner)
-    owner->Dispatch(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(owner->m_hWnd), pointParam(e->globalPosition().toPoint()));
+    owner->Dispatch(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(owner->m_hWnd), PointParam(e->globalPosition().toPoint()));
 }
 
 void WndWidget::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -151,9 +151,9 @@ void WndWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void WndWidget::wheelEvent(QWheelEvent* e) {
   if (!owner) return;
-  const WPARAM keys = keyState(e->buttons(), e->modifiers());
+  const WPARAM keys = KeyState(e->buttons(), e->modifiers());
   owner->Dispatch(WM_MOUSEWHEEL, MAKEWPARAM(WORD(keys), WORD(SHORT(e->angleDelta().y()))),
-                  pointParam(e->globalPosition().toPoint()));
+                  PointParam(e->globalPosition().toPoint()));
 }
 
 void WndWidget::leaveEvent(QEvent*) {
@@ -174,7 +174,7 @@ void WndWidget::keyReleaseEvent(QKeyEvent* e) {
   if (key) owner->Dispatch(WM_KEYUP, key, 1);
 }
 
-void sendSize(WndWidget* widget) {
+void SendSize(WndWidget* widget) {
   if (!widget->owner) return;
   widget->lastSize = widget->size();
   const WPARAM kind = widget->isMinimized() ? SIZE_MINIMIZED : (widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED);
@@ -186,12 +186,12 @@ void WndWidget::resizeEvent(QResizeEvent*) {
     KeepGrownWindowOnScreen(*this, lastFrame);
     lastFrame = frameGeometry();
   }
-  if (size() != lastSize) sendSize(this);
+  if (size() != lastSize) SendSize(this);
 }
 
 void WndWidget::moveEvent(QMoveEvent*) {
   if (isWindow()) lastFrame = frameGeometry();
-  if (owner) owner->Dispatch(WM_MOVE, 0, pointParam(isWindow() ? geometry().topLeft() : pos()));
+  if (owner) owner->Dispatch(WM_MOVE, 0, PointParam(isWindow() ? geometry().topLeft() : pos()));
 }
 
 void WndWidget::showEvent(QShowEvent* e) {
@@ -227,7 +227,7 @@ void WndWidget::changeEvent(QEvent* e) {
   // restore, which the window hears as SC_RESTORE before the new size.
   const auto* change = static_cast<const QWindowStateChangeEvent*>(e);
   if (e->spontaneous() && (change->oldState() & Qt::WindowMinimized) && !isMinimized()) owner->RestoredByDesktop();
-  if (owner) sendSize(this);
+  if (owner) SendSize(this);
 }
 
 }  // namespace port::ui

@@ -61,13 +61,13 @@ class WndWidget : public QWidget {
 };
 
 // The MK_ flags of a mouse message's wParam.
-WPARAM keyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+WPARAM KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
 // A point packed as a mouse message's lParam.
-LPARAM pointParam(QPoint p);
+LPARAM PointParam(QPoint p);
 
 // Sends WM_SIZE with the widget's current state and size.
-void sendSize(WndWidget* widget);
+void SendSize(WndWidget* widget);
 // The widget currently answering WM_SETCURSOR.
-QWidget* cursorTarget();
+QWidget* CursorTarget();
 
 }  // namespace port::ui

@@ -54,12 +54,12 @@ class AnsweringDialogs : public port::ui::DialogService {
 TEST(DialogServiceTest, InstalledServiceAnswersUntilReplaced) {
   AnsweringDialogs first;
   AnsweringDialogs second;
-  port::ui::DialogService* original = port::ui::setDialogService(&first);
-  EXPECT_EQ(&port::ui::dialogService(), &first);
-  EXPECT_EQ(port::ui::setDialogService(&second), &first);
-  EXPECT_EQ(&port::ui::dialogService(), &second);
-  EXPECT_EQ(port::ui::setDialogService(original), &second);
-  EXPECT_NE(&port::ui::dialogService(), &second);
+  port::ui::DialogService* original = port::ui::SetDialogService(&first);
+  EXPECT_EQ(&port::ui::InstalledDialogService(), &first);
+  EXPECT_EQ(port::ui::SetDialogService(&second), &first);
+  EXPECT_EQ(&port::ui::InstalledDialogService(), &second);
+  EXPECT_EQ(port::ui::SetDialogService(original), &second);
+  EXPECT_NE(&port::ui::InstalledDialogService(), &second);
 }
 
 // The desktop's save dialog, as the program's own Save As buttons open it: a bare name (or none)
@@ -99,8 +99,9 @@ TEST(DialogServiceTest, ASaveDialogStartsInTheDocumentsOrTheOfferedFolder) {
       if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name = edit->text();
       dialog->reject();
     });
-    EXPECT_TRUE(
-        port::ui::dialogService().RunSaveDialog(nullptr, c.offered, QStringLiteral("(*.avi)|*.avi||")).isEmpty());
+    EXPECT_TRUE(port::ui::InstalledDialogService()
+                    .RunSaveDialog(nullptr, c.offered, QStringLiteral("(*.avi)|*.avi||"))
+                    .isEmpty());
     EXPECT_EQ(folder, QDir(c.folder).absolutePath()) << c.offered.toStdString();
     EXPECT_EQ(name, c.name) << c.offered.toStdString();
   }

@@ -32,7 +32,7 @@ QFont face(const QString& family) {
 }
 
 TEST(ChineseFonts, NamedChineseFacesAndOtherFacesDrawSimplifiedForms) {
-  const QString simplified = port::ui::simplifiedChineseFamily();
+  const QString simplified = port::ui::SimplifiedChineseFamily();
   const QString japanese = QStringLiteral("Noto Sans CJK JP");
   if (simplified != QStringLiteral("Noto Sans CJK SC") || !QFontDatabase::hasFamily(japanese))
     GTEST_SKIP() << "needs the Noto CJK faces";

@@ -21,12 +21,12 @@ TEST(ImageTest, KeyColourBecomesTransparentOnLoad) {
   // Backslashes in stored names count as separators.
   QString windowsStyle = path;
   windowsStyle.replace(u'/', u'\\');
-  const QImage loaded = port::ui::loadImage(windowsStyle);
+  const QImage loaded = port::ui::LoadImage(windowsStyle);
   ASSERT_FALSE(loaded.isNull());
   EXPECT_EQ(qAlpha(loaded.pixel(1, 0)), 0);
   EXPECT_EQ(loaded.pixel(0, 0), qRgb(10, 20, 30));
 
-  EXPECT_TRUE(port::ui::loadImage(dir.filePath(QStringLiteral("missing.bmp"))).isNull());
+  EXPECT_TRUE(port::ui::LoadImage(dir.filePath(QStringLiteral("missing.bmp"))).isNull());
   CBitmap bitmap;
   EXPECT_FALSE(bitmap.LoadFromFile(dir.filePath(QStringLiteral("missing.bmp"))));
   EXPECT_TRUE(bitmap.IsNull());
@@ -64,7 +64,7 @@ TEST(ImageTest, FileSizeFromTheHeaderAlone) {
       {dir.filePath(QStringLiteral("cut.bmp")), QSize(7, 3)},   {dir.filePath(QStringLiteral("text.bmp")), QSize()},
       {dir.filePath(QStringLiteral("missing.bmp")), QSize()},   {QString(), QSize()},
   };
-  for (const auto& c : cases) EXPECT_EQ(port::ui::imageFileSize(c.path), c.size) << c.path.toStdString();
+  for (const auto& c : cases) EXPECT_EQ(port::ui::ImageFileSize(c.path), c.size) << c.path.toStdString();
 }
 
 // An icon antialiased over the key colour, as icon strips are drawn: its edge pixels mix the
@@ -84,7 +84,7 @@ TEST(ImageTest, AntialiasedEdgesOverTheKeyBecomeAlphaWithoutATint) {
   }
   const QString path = dir.filePath(QStringLiteral("icon.bmp"));
   ASSERT_TRUE(source.save(path, "BMP"));
-  const QImage loaded = port::ui::loadImage(path);
+  const QImage loaded = port::ui::LoadImage(path);
   ASSERT_FALSE(loaded.isNull());
 
   QImage overWhite(24, 24, QImage::Format_RGB32);

@@ -145,9 +145,9 @@ TEST(DialogKeys, AModalBoxGivesTheFocusBack) {
   showActive(dialog);
   dialog.remember.SetFocus();
   FocusTakingBoxes boxes(&dialog.ok);
-  port::ui::MessageBoxService* previous = port::ui::setMessageBoxService(&boxes);
+  port::ui::MessageBoxService* previous = port::ui::SetMessageBoxService(&boxes);
   EXPECT_EQ(*dialog.MessageBox(QStringLiteral("保存了"), QStringLiteral("提示")), IDOK);
-  port::ui::setMessageBoxService(previous);
+  port::ui::SetMessageBoxService(previous);
   EXPECT_EQ(focusedId(), kIdRemember);
 }
 

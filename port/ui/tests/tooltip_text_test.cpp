@@ -13,10 +13,10 @@ TEST(TipText, OutsideTextNeverBecomesMarkup) {
   const QString texts[] = {u"<b>bold</b>"_s, u"a & b <img src=x>"_s, u"line one\nline two"_s, u"普通"_s};
   for (const QString& text : texts) {
     QTextDocument shown;
-    shown.setHtml(port::ui::plainTipText(text));
+    shown.setHtml(port::ui::PlainTipText(text));
     EXPECT_EQ(shown.toPlainText(), text) << text.toStdString();
   }
-  EXPECT_TRUE(port::ui::plainTipText(QString()).isEmpty());
+  EXPECT_TRUE(port::ui::PlainTipText(QString()).isEmpty());
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(WindowTest, ChildWindowsGoWithTheirParentAndAreFoundById) {
   EXPECT_EQ(parent.GetDlgItem(7), &outer);
   EXPECT_EQ(parent.GetDlgItem(1001), nullptr);  // not a direct child
   EXPECT_EQ(parent.FindChildById(1001), &inner);
-  EXPECT_EQ(port::ui::findChildById(parent.Widget(), 1001), inner.Widget());
+  EXPECT_EQ(port::ui::FindChildById(parent.Widget(), 1001), inner.Widget());
 
   const HWND innerHandle = inner.m_hWnd;
   parent.DestroyWindow();
@@ -428,13 +428,13 @@ class FakeBoxes : public port::ui::MessageBoxService {
 
 TEST(MessageBoxTest, TestsReplaceTheService) {
   FakeBoxes boxes;
-  port::ui::MessageBoxService* previous = port::ui::setMessageBoxService(&boxes);
+  port::ui::MessageBoxService* previous = port::ui::SetMessageBoxService(&boxes);
   CWnd window;
   ASSERT_TRUE(createTopLevel(window));
   EXPECT_EQ(*window.MessageBox(QStringLiteral("sure?"), QStringLiteral("title"), MB_YESNO), IDNO);
   EXPECT_EQ(boxes.shown, std::vector<QString>{QStringLiteral("sure?|title")});
   EXPECT_EQ(boxes.lastType, MB_YESNO);
-  port::ui::setMessageBoxService(previous);
+  port::ui::SetMessageBoxService(previous);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ bool operator==(const CBuffer& a, const CBuffer& b) {
 namespace BaseData {
 
 QByteArray TextBytes(const QString& text, BOOL utf8) {
-  QByteArray bytes = utf8 ? StrUtil::WideToUtf8(text) : port::toCp936(text);
+  QByteArray bytes = utf8 ? StrUtil::WideToUtf8(text) : port::ToCp936(text);
   // The text ends at its first zero byte (a U+0000 in code page 936).
   if (const qsizetype zero = bytes.indexOf('\0'); zero >= 0) bytes.truncate(zero);
   return bytes;
@@ -126,7 +126,7 @@ bool TextToBuffer(const QString& text, BOOL utf8, CBuffer& out) {
 QString BufferToText(const BYTE* data, DWORD size, BOOL utf8) {
   if (!data || size == 0) return QString();
   const auto* chars = reinterpret_cast<const char*>(data);
-  return utf8 ? QString::fromUtf8(chars, qsizetype(size)) : port::fromCp936(chars, qsizetype(size));
+  return utf8 ? QString::fromUtf8(chars, qsizetype(size)) : port::FromCp936(chars, qsizetype(size));
 }
 
 QString BufferToText(const CBuffer& buffer, BOOL utf8) {

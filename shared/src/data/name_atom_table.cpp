@@ -49,7 +49,7 @@ class CNameAtomTable {
   std::unordered_map<PrehashedName, std::unique_ptr<NameEntry>, TakeHash> m_entries;
 };
 
-CNameAtomTable& table() {
+CNameAtomTable& Table() {
   // Never destroyed, so objects that outlive static destruction still hold valid names.
   static CNameAtomTable* instance = new CNameAtomTable;
   return *instance;
@@ -89,13 +89,13 @@ std::size_t HashName(std::u16string_view name) noexcept {
 NameAtom NameAtom::Intern(std::u16string_view name, std::size_t hash) {
   const NameEntry*& slot = t_recent[(hash ^ (hash >> 17)) % kRecentNames];
   if (slot && slot->hash == hash && slot->text == name) return NameAtom(slot, false);
-  const NameEntry* entry = table().Find(name, hash);
-  if (!entry) entry = table().Add(name, hash);
+  const NameEntry* entry = Table().Find(name, hash);
+  if (!entry) entry = Table().Add(name, hash);
   if (!entry) return NameAtom(new NameEntry{std::u16string(name), hash}, true);
   slot = entry;
   return NameAtom(entry, false);
 }
 
-std::size_t InternedNameCount() { return table().size(); }
+std::size_t InternedNameCount() { return Table().size(); }
 
 }  // namespace BaseData::detail

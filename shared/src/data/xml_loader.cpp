@@ -112,7 +112,7 @@ bool ParseDocument(const QByteArray& content, XmlDocument* document) {
   XmlDocument parsed;
   bool ok = false;
   if (IsChineseCodePage(DeclaredEncoding(content))) {
-    QXmlStreamReader reader(port::fromCp936(content));
+    QXmlStreamReader reader(port::FromCp936(content));
     ok = Parse(reader, &parsed);
   } else {
     QXmlStreamReader reader(content);

@@ -39,7 +39,7 @@ constexpr ScriptEntry kScript[] = {
 constexpr const char16_t* kOwnedKeys[] = {u"%PROGID%", u"%VIPROGID%", u"CLSID\\%CLSID%"};
 
 // Replaces every "%Name%" by its value; false for a name the map lacks.
-bool expand(const RegistrarMap& map, const QString& text, QString& out) {
+bool Expand(const RegistrarMap& map, const QString& text, QString& out) {
   out.clear();
   qsizetype pos = 0;
   while (pos < text.size()) {
@@ -61,7 +61,7 @@ int anchor;  // an address inside this module
 }  // namespace
 
 HRESULT BuildRegistrarMap(RegistrarMap& map, const ModuleIdentity& identity, const void* moduleAddress) {
-  const QString path = port::moduleFileOf(moduleAddress ? moduleAddress : &anchor);
+  const QString path = port::ModuleFileOf(moduleAddress ? moduleAddress : &anchor);
   if (path.isEmpty()) return E_FAIL;
   const QString program = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
   const bool isProgram = path == program;
@@ -88,26 +88,26 @@ HRESULT UpdateRegistry(const ModuleIdentity& identity, REFCLSID clsid, const QSt
   QString key;
   if (!registering) {
     for (const char16_t* owned : kOwnedKeys) {
-      if (!expand(map, QString::fromUtf16(owned), key)) return E_FAIL;
-      if (!reg::deleteTree(reg::Root::ClassesRoot, key)) return E_ACCESSDENIED;
+      if (!Expand(map, QString::fromUtf16(owned), key)) return E_FAIL;
+      if (!reg::DeleteTree(reg::Root::ClassesRoot, key)) return E_ACCESSDENIED;
     }
     return S_OK;
   }
   QString name, value;
   for (const ScriptEntry& entry : kScript) {
-    if (!expand(map, QString::fromUtf16(entry.key), key)) return E_FAIL;
+    if (!Expand(map, QString::fromUtf16(entry.key), key)) return E_FAIL;
     bool ok = false;
     if (!entry.value) {
-      ok = reg::createKey(reg::Root::ClassesRoot, key);
+      ok = reg::CreateKey(reg::Root::ClassesRoot, key);
     } else {
-      if (!expand(map, QString::fromUtf16(entry.name), name) || !expand(map, QString::fromUtf16(entry.value), value))
+      if (!Expand(map, QString::fromUtf16(entry.name), name) || !Expand(map, QString::fromUtf16(entry.value), value))
         return E_FAIL;
-      ok = reg::setValue(reg::Root::ClassesRoot, key, name, value);
+      ok = reg::SetValue(reg::Root::ClassesRoot, key, name, value);
     }
     if (!ok) return E_ACCESSDENIED;
   }
   if (const auto it = map.find(u"APPID"_s); it != map.end()) {
-    if (!expand(map, u"CLSID\\%CLSID%"_s, key) || !reg::setValue(reg::Root::ClassesRoot, key, u"AppID"_s, it->second))
+    if (!Expand(map, u"CLSID\\%CLSID%"_s, key) || !reg::SetValue(reg::Root::ClassesRoot, key, u"AppID"_s, it->second))
       return E_ACCESSDENIED;
   }
   return S_OK;

@@ -8,7 +8,7 @@ namespace {
 
 // Runs `call` on the published core object; FALSE when there is none or the call fails.
 template <typename Call>
-BOOL withCore(Call call) {
+BOOL WithCore(Call call) {
   IIMPlatformCore* raw = nullptr;
   if (!PlatformCore::GetCore(&raw) || !raw) return FALSE;
   const ComPtr<IIMPlatformCore> core = ComPtr<IIMPlatformCore>::Adopt(raw);
@@ -19,7 +19,7 @@ BOOL withCore(Call call) {
 
 BOOL GetService(REFIID riid, void** service) {
   if (!service) return FALSE;
-  return withCore([&](IIMPlatformCore* core) { return core->GetService(riid, service); });
+  return WithCore([&](IIMPlatformCore* core) { return core->GetService(riid, service); });
 }
 
 HRESULT CoreService(REFIID riid, void** service) {
@@ -30,18 +30,18 @@ HRESULT CoreService(REFIID riid, void** service) {
 
 BOOL GetExtensionPoint(REFGUID pointId, IIMExtensionPoint** point) {
   if (!point) return FALSE;
-  return withCore([&](IIMPlatformCore* core) { return core->GetExtensionPoint(pointId, point); });
+  return WithCore([&](IIMPlatformCore* core) { return core->GetExtensionPoint(pointId, point); });
 }
 
 BOOL GetCsSender(ICSSender** sender) { return GetService(IID_ICSSender, reinterpret_cast<void**>(sender)); }
 BOOL GetGroupMgr(IGroupMgr** manager) { return GetService(IID_IGroupMgr, reinterpret_cast<void**>(manager)); }
 
 BOOL RegisterExtension(REFGUID pointId, IBaseData* filter, IUnknown* sink) {
-  return withCore([&](IIMPlatformCore* core) { return core->RegisterExtension(pointId, GUID_NULL, filter, sink); });
+  return WithCore([&](IIMPlatformCore* core) { return core->RegisterExtension(pointId, GUID_NULL, filter, sink); });
 }
 
 BOOL UnregisterExtension(REFGUID pointId, IUnknown* sink) {
-  return withCore([&](IIMPlatformCore* core) { return core->UnregisterExtensionByProvider(pointId, sink); });
+  return WithCore([&](IIMPlatformCore* core) { return core->UnregisterExtensionByProvider(pointId, sink); });
 }
 
 BOOL MakeCmdData(WORD command, WORD subCommand, IBaseData** request) {

@@ -10,26 +10,26 @@ namespace {
 constexpr char kLibrary[] = "libcurl.so.4";
 
 template <typename Fn>
-bool resolve(const port::Module& library, const char* name, Fn& entry) {
+bool Resolve(const port::Module& library, const char* name, Fn& entry) {
   entry = reinterpret_cast<Fn>(library.Symbol(name));
   return entry != nullptr;
 }
 
-const CurlApi* load() {
+const CurlApi* Load() {
   QString error;
   // Kept for the life of the process: transfers may run until it ends.
   static port::Module* library = port::Module::Load(QString::fromLatin1(kLibrary), &error).release();
   static CurlApi api;
   CURLcode (*globalInit)(long) = nullptr;
-  const bool complete = library && resolve(*library, "curl_global_init", globalInit) &&
-                        resolve(*library, "curl_easy_init", api.easy_init) &&
-                        resolve(*library, "curl_easy_cleanup", api.easy_cleanup) &&
-                        resolve(*library, "curl_easy_reset", api.easy_reset) &&
-                        resolve(*library, "curl_easy_perform", api.easy_perform) &&
-                        resolve(*library, "curl_easy_setopt", api.easy_setopt) &&
-                        resolve(*library, "curl_easy_getinfo", api.easy_getinfo) &&
-                        resolve(*library, "curl_slist_append", api.slist_append) &&
-                        resolve(*library, "curl_slist_free_all", api.slist_free_all);
+  const bool complete = library && Resolve(*library, "curl_global_init", globalInit) &&
+                        Resolve(*library, "curl_easy_init", api.easy_init) &&
+                        Resolve(*library, "curl_easy_cleanup", api.easy_cleanup) &&
+                        Resolve(*library, "curl_easy_reset", api.easy_reset) &&
+                        Resolve(*library, "curl_easy_perform", api.easy_perform) &&
+                        Resolve(*library, "curl_easy_setopt", api.easy_setopt) &&
+                        Resolve(*library, "curl_easy_getinfo", api.easy_getinfo) &&
+                        Resolve(*library, "curl_slist_append", api.slist_append) &&
+                        Resolve(*library, "curl_slist_free_all", api.slist_free_all);
   if (!complete || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
     TextLog::Write(
         TextLog::kNormal, u"Http",
@@ -42,6 +42,6 @@ const CurlApi* load() {
 }  // namespace
 
 const CurlApi* LoadCurl() {
-  static const CurlApi* const api = load();
+  static const CurlApi* const api = Load();
   return api;
 }

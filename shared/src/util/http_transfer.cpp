@@ -37,7 +37,7 @@ std::atomic<DWORD> g_nextTransferId{0};
 
 enum class Outcome { Done, NextAttempt, Reconnect, Exhausted, HttpError, Stopped };
 
-QString httpDate(const QDateTime& time) {
+QString HttpDate(const QDateTime& time) {
   return QLocale::c().toString(time.toUTC(), u"ddd, dd MMM yyyy hh:mm:ss"_s) + u" GMT"_s;
 }
 
@@ -210,7 +210,7 @@ Outcome CHttpTransfer::Impl::TryOnce(CURL* curl) {
   if (!referrer.isEmpty()) addHeader("Referer: " + referrer.toUtf8());
   if (a.offset > 0) addHeader("Range: bytes=" + QByteArray::number(a.offset) + '-');
   for (const QString& line : extraHeaders.split(u"\r\n"_s, Qt::SkipEmptyParts)) addHeader(line.toUtf8());
-  if (ifModifiedSince.isValid()) addHeader("If-Modified-Since: " + httpDate(ifModifiedSince).toLatin1());
+  if (ifModifiedSince.isValid()) addHeader("If-Modified-Since: " + HttpDate(ifModifiedSince).toLatin1());
   api->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
 
   const HttpProxySettings proxy = GetHttpProxySettings();

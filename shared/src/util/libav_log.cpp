@@ -14,7 +14,7 @@ namespace LibavLog {
 
 namespace {
 
-void writeToModuleLog(void* object, int level, const char* format, va_list args) {
+void WriteToModuleLog(void* object, int level, const char* format, va_list args) {
   // What FFmpeg's own printing leaves out by default (verbose and debug lines) stays out.
   if (level > AV_LOG_INFO) return;
   char line[1024];
@@ -30,6 +30,6 @@ void writeToModuleLog(void* object, int level, const char* format, va_list args)
 
 }  // namespace
 
-void RouteToModuleLog() { av_log_set_callback(writeToModuleLog); }
+void RouteToModuleLog() { av_log_set_callback(WriteToModuleLog); }
 
 }  // namespace LibavLog

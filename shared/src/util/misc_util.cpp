@@ -27,7 +27,7 @@ static_assert(sizeof(kKeyText) - 1 == kKeyTextLength);
 constexpr std::size_t kReadBlock = 16384;
 constexpr DWORD kOffsetRange = 255;
 
-std::uint32_t seed() {
+std::uint32_t Seed() {
   return GetTickCount() + std::uint32_t(std::time(nullptr)) * std::uint32_t(QCoreApplication::applicationPid());
 }
 
@@ -44,7 +44,7 @@ HRESULT ParseGuid(const QString& text, GUID& out) {
 }
 
 int MakeUniqueId() {
-  static std::atomic<std::uint32_t> g_state{seed()};  // one per module: this library is linked into each
+  static std::atomic<std::uint32_t> g_state{Seed()};  // one per module: this library is linked into each
   std::uint32_t state = g_state.load(std::memory_order_relaxed);
   std::uint32_t next;
   do {

@@ -15,21 +15,21 @@ constexpr qsizetype kMaxComponent = 256;
 constexpr char16_t kForbidden[] = u"\\?|><:/*\"";
 constexpr qsizetype kMaxSafeNameUtf8 = 255;
 
-bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+bool IsSeparator(QChar c) { return c == u'/' || c == u'\\'; }
 
-qsizetype lastSeparator(const QString& path) {
+qsizetype LastSeparator(const QString& path) {
   for (qsizetype i = path.size() - 1; i >= 0; --i)
-    if (isSeparator(path[i])) return i;
+    if (IsSeparator(path[i])) return i;
   return -1;
 }
 
-qsizetype firstSeparator(const QString& path) {
+qsizetype FirstSeparator(const QString& path) {
   for (qsizetype i = 0; i < path.size(); ++i)
-    if (isSeparator(path[i])) return i;
+    if (IsSeparator(path[i])) return i;
   return -1;
 }
 
-bool isReservedDeviceName(const QString& lowered) {
+bool IsReservedDeviceName(const QString& lowered) {
   static const std::array<QString, 5> fixed = {u"con"_s, u"prn"_s, u"aux"_s, u"clock$"_s, u"nul"_s};
   for (const QString& name : fixed)
     if (lowered == name) return true;
@@ -38,7 +38,7 @@ bool isReservedDeviceName(const QString& lowered) {
   return false;
 }
 
-QString trimEnd(const QString& text) {
+QString TrimEnd(const QString& text) {
   qsizetype end = text.size();
   while (end > 0 && text[end - 1].isSpace()) --end;
   return text.left(end);
@@ -46,16 +46,16 @@ QString trimEnd(const QString& text) {
 
 // Whether the name's base, as the run-time path splitter sees it (before the last '.', then
 // before the first '.' unless that dot starts the name), is a reserved device name.
-bool hasReservedBase(const QString& name) {
+bool HasReservedBase(const QString& name) {
   const QString lowered = name.trimmed().toLower();
   const qsizetype lastDot = lowered.lastIndexOf(u'.');
   QString base = lastDot < 0 ? lowered : lowered.left(lastDot);
   const qsizetype firstDot = base.indexOf(u'.');
   if (firstDot > 0) base = base.left(firstDot);
-  return isReservedDeviceName(trimEnd(base));
+  return IsReservedDeviceName(TrimEnd(base));
 }
 
-bool isOnlyDotsAndBlanks(const QString& name) {
+bool IsOnlyDotsAndBlanks(const QString& name) {
   for (QChar c : name)
     if (c != u'.' && !c.isSpace()) return false;
   return true;
@@ -63,7 +63,7 @@ bool isOnlyDotsAndBlanks(const QString& name) {
 
 // The longest start of `text` of whole characters (a surrogate pair stays whole) whose UTF-8
 // form fits in `limit` bytes.
-QString leftUtf8(const QString& text, qsizetype limit) {
+QString LeftUtf8(const QString& text, qsizetype limit) {
   qsizetype bytes = 0;
   qsizetype i = 0;
   while (i < text.size()) {
@@ -77,28 +77,28 @@ QString leftUtf8(const QString& text, qsizetype limit) {
   return text.left(i);
 }
 
-QString fitSafeName(const QString& name) { return leftUtf8(name, kMaxSafeNameUtf8).trimmed(); }
+QString FitSafeName(const QString& name) { return LeftUtf8(name, kMaxSafeNameUtf8).trimmed(); }
 
 }  // namespace
 
 QString GetDirName(const QString& path) {
   qsizetype end = path.size();
-  while (end > 0 && isSeparator(path[end - 1])) --end;
-  const qsizetype sep = lastSeparator(path.left(end));
+  while (end > 0 && IsSeparator(path[end - 1])) --end;
+  const qsizetype sep = LastSeparator(path.left(end));
   return sep < 0 ? QString() : path.left(sep + 1);
 }
 
-QString GetFileName(const QString& path) { return path.mid(lastSeparator(path) + 1); }
+QString GetFileName(const QString& path) { return path.mid(LastSeparator(path) + 1); }
 
 QString GetFileTitle(const QString& path) {
-  const qsizetype sep = lastSeparator(path);
+  const qsizetype sep = LastSeparator(path);
   const qsizetype dot = path.lastIndexOf(u'.');
   if (dot < 0 || dot < sep) return {};
   return path.mid(sep + 1, dot - sep - 1);
 }
 
 QString GetFileExt(const QString& path) {
-  if (path.isEmpty() || isSeparator(path.back())) return {};
+  if (path.isEmpty() || IsSeparator(path.back())) return {};
   const QString name = GetFileName(path);
   const qsizetype dot = name.lastIndexOf(u'.');
   return dot < 0 ? QString() : name.mid(dot + 1);
@@ -121,13 +121,13 @@ QString NormalizeSeparators(const QString& path) {
   qsizetype i = 0;
   // A leading run of two or more separators (a network path) stays two.
   qsizetype lead = 0;
-  while (lead < path.size() && isSeparator(path[lead])) ++lead;
+  while (lead < path.size() && IsSeparator(path[lead])) ++lead;
   if (lead >= 2) {
     out.append(u"//"_s);
     i = lead;
   }
   for (; i < path.size(); ++i) {
-    if (isSeparator(path[i])) {
+    if (IsSeparator(path[i])) {
       if (!out.endsWith(u'/')) out.append(u'/');
     } else {
       out.append(path[i]);
@@ -144,7 +144,7 @@ bool IsValidFileName(const QString& name) {
   for (const char16_t* f = kForbidden; *f; ++f)
     if (name.contains(QChar(*f))) return false;
   if (name.trimmed().size() > kMaxComponent) return false;
-  return !hasReservedBase(name);
+  return !HasReservedBase(name);
 }
 
 bool IsValidPath(const QString& path) {
@@ -152,7 +152,7 @@ bool IsValidPath(const QString& path) {
   if (path.front().isSpace() || path.back().isSpace()) return false;
   const qsizetype colon = path.indexOf(u':');
   if (colon >= 0) {
-    const qsizetype sep = firstSeparator(path);
+    const qsizetype sep = FirstSeparator(path);
     if (sep < 0 || sep < colon) return false;
     if (path.count(u':') > 1) return false;
   }
@@ -170,7 +170,7 @@ bool IsSafeRelativePath(const QString& path) {
   for (const QString& climb : {u"\\.."_s, u"/.."_s, u"..\\"_s, u"../"_s, u"*"_s, u"?"_s})
     if (trimmed.contains(climb)) return false;
   // A drive or alias prefix, or a leading separator, would make the rest absolute.
-  if (trimmed.contains(u':') || (!trimmed.isEmpty() && isSeparator(trimmed.front()))) return false;
+  if (trimmed.contains(u':') || (!trimmed.isEmpty() && IsSeparator(trimmed.front()))) return false;
   return IsValidPath(path);
 }
 
@@ -178,9 +178,9 @@ QString SafeBaseName(const QString& name) {
   QString base = GetFileName(name);
   for (QChar& c : base)
     if (c.category() == QChar::Other_Control || QStringView(kForbidden).contains(c)) c = u'_';
-  base = fitSafeName(base);
-  if (isOnlyDotsAndBlanks(base)) return u"_"_s;
-  if (hasReservedBase(base)) base = fitSafeName(u'_' + base);
+  base = FitSafeName(base);
+  if (IsOnlyDotsAndBlanks(base)) return u"_"_s;
+  if (HasReservedBase(base)) base = FitSafeName(u'_' + base);
   return base;
 }
 
@@ -190,13 +190,13 @@ bool SplitAliasPath(const QString& path, QString& prefix, QString& rest) {
   prefix = path.left(colon + 1);
   QString after = path.mid(colon + 1);
   // One separator after the colon belongs to the alias; two are kept (and then refused).
-  if (!after.isEmpty() && isSeparator(after[0]) && !(after.size() > 1 && isSeparator(after[1]))) after.remove(0, 1);
+  if (!after.isEmpty() && IsSeparator(after[0]) && !(after.size() > 1 && IsSeparator(after[1]))) after.remove(0, 1);
   rest = NormalizeSeparators(after);
   return IsSafeRelativePath(rest);
 }
 
 namespace {
-QString aliasRest(const QString& path) {
+QString AliasRest(const QString& path) {
   QString prefix;
   QString rest;
   if (path.isEmpty()) return {};
@@ -205,8 +205,8 @@ QString aliasRest(const QString& path) {
 }
 }  // namespace
 
-QString GetAliasFileName(const QString& path) { return GetFileName(aliasRest(path)); }
-QString GetAliasFileTitle(const QString& path) { return GetFileTitle(aliasRest(path)); }
-QString GetAliasFileExt(const QString& path) { return GetFileExt(aliasRest(path)); }
+QString GetAliasFileName(const QString& path) { return GetFileName(AliasRest(path)); }
+QString GetAliasFileTitle(const QString& path) { return GetFileTitle(AliasRest(path)); }
+QString GetAliasFileExt(const QString& path) { return GetFileExt(AliasRest(path)); }
 
 }  // namespace PathUtil

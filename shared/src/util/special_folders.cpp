@@ -11,24 +11,24 @@ using namespace Qt::StringLiterals;
 namespace PathUtil {
 namespace {
 
-QString withSlash(QString folder) {
+QString WithSlash(QString folder) {
   if (!folder.endsWith(u'/')) folder.append(u'/');
   return folder;
 }
 
 // Creates the last level only; a failure is not reported.
-QString ensureFolder(const QString& folder) {
+QString EnsureFolder(const QString& folder) {
   if (!QFileInfo::exists(folder)) QDir().mkdir(folder);
   return folder;
 }
 
 // The user's folder of `location` + `product`, or the program folder when the user's folder
 // is unknown.
-QString productRoot(QStandardPaths::StandardLocation location, const QString& product) {
+QString ProductRoot(QStandardPaths::StandardLocation location, const QString& product) {
   QString base = QStandardPaths::writableLocation(location);
   if (base.isEmpty() || !QDir().mkpath(base)) return GetProgramDir();
   PathUtil::ToSlashes(base);
-  return ensureFolder(withSlash(base) + product + u'/');
+  return EnsureFolder(WithSlash(base) + product + u'/');
 }
 
 }  // namespace
@@ -36,16 +36,16 @@ QString productRoot(QStandardPaths::StandardLocation location, const QString& pr
 QString GetProgramPath() { return QCoreApplication::applicationFilePath(); }
 
 QString GetProgramDir() {
-  const QString folder = port::programFolder();
-  return folder.isEmpty() ? QString() : withSlash(folder);
+  const QString folder = port::ProgramFolder();
+  return folder.isEmpty() ? QString() : WithSlash(folder);
 }
 
 QString GetSkinDir() { return GetProgramDir() + u"Skin/"_s; }
 QString GetDataDir() { return GetProgramDir() + u"Data/"_s; }
 
-QString GetAppDataRoot() { return productRoot(QStandardPaths::GenericDataLocation, u"ZV"_s); }
-QString GetCacheRoot() { return ensureFolder(GetAppDataRoot() + u"ZV/"_s); }
-QString GetUsersRoot() { return ensureFolder(GetAppDataRoot() + u"Users/"_s); }
-QString GetDocumentsRoot() { return productRoot(QStandardPaths::DocumentsLocation, u"My ZV Files"_s); }
+QString GetAppDataRoot() { return ProductRoot(QStandardPaths::GenericDataLocation, u"ZV"_s); }
+QString GetCacheRoot() { return EnsureFolder(GetAppDataRoot() + u"ZV/"_s); }
+QString GetUsersRoot() { return EnsureFolder(GetAppDataRoot() + u"Users/"_s); }
+QString GetDocumentsRoot() { return ProductRoot(QStandardPaths::DocumentsLocation, u"My ZV Files"_s); }
 
 }  // namespace PathUtil

@@ -14,14 +14,14 @@ constexpr DWORD kHashSize = 16;
 
 using U128 = unsigned __int128;
 
-int hexDigit(char16_t c) {
+int HexDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
   return -1;
 }
 
-int alphabetDigit(char16_t c) {
+int AlphabetDigit(char16_t c) {
   if (c >= u'a' && c <= u'z') c = char16_t(c - u'a' + u'A');
   for (unsigned i = 0; i < kAlphabetSize; ++i)
     if (kFileNameAlphabet[i] == c) return int(i);
@@ -57,8 +57,8 @@ bool HexToBytes(const QString& text, CBuffer& holder) {
   QByteArray decoded;
   decoded.reserve(text.size() / 2);
   for (qsizetype i = 0; i < text.size(); i += 2) {
-    const int high = hexDigit(text[i].unicode());
-    const int low = hexDigit(text[i + 1].unicode());
+    const int high = HexDigit(text[i].unicode());
+    const int low = HexDigit(text[i + 1].unicode());
     if (high < 0 || low < 0) return false;
     decoded.append(static_cast<char>((high << 4) | low));
   }
@@ -103,7 +103,7 @@ bool FileNameToHash(const QString& text, CBuffer* holder) {
   if (text.size() != kFileNameLength || !holder) return false;
   U128 value = 0;  // wraps: a value beyond 128 bits keeps its low 16 bytes
   for (qsizetype i = kFileNameLength - 1; i >= 0; --i) {
-    const int digit = alphabetDigit(text[i].unicode());
+    const int digit = AlphabetDigit(text[i].unicode());
     if (digit < 0) return false;
     value = value * kAlphabetSize + unsigned(digit);
   }

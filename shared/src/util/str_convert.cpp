@@ -7,16 +7,16 @@
 namespace StrUtil {
 namespace {
 
-qsizetype lengthOf(const char* text, qsizetype count) { return count < 0 ? qsizetype(std::strlen(text)) : count; }
+qsizetype LengthOf(const char* text, qsizetype count) { return count < 0 ? qsizetype(std::strlen(text)) : count; }
 
-qsizetype lengthOf(const char16_t* text, qsizetype count) {
+qsizetype LengthOf(const char16_t* text, qsizetype count) {
   if (count >= 0) return count;
   qsizetype n = 0;
   while (text[n] != 0) ++n;
   return n;
 }
 
-qsizetype asciiPrefix(const char* bytes, qsizetype length) {
+qsizetype AsciiPrefix(const char* bytes, qsizetype length) {
   qsizetype i = 0;
   while (i < length && static_cast<unsigned char>(bytes[i]) < 0x80) ++i;
   return i;
@@ -24,7 +24,7 @@ qsizetype asciiPrefix(const char* bytes, qsizetype length) {
 
 // The fallback when a code-page conversion gives nothing: ASCII kept, each double-byte
 // character one '?'.
-QString narrowFallback(const char* bytes, qsizetype length) {
+QString NarrowFallback(const char* bytes, qsizetype length) {
   QString out;
   for (qsizetype i = 0; i < length; ++i) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -40,14 +40,14 @@ QString narrowFallback(const char* bytes, qsizetype length) {
 
 // Shared steps of the narrow-to-wide conversions: copy the ASCII prefix, convert the rest.
 template <typename Convert>
-bool narrowToWide(QString& out, const char* bytes, qsizetype length, Convert convert) {
+bool NarrowToWide(QString& out, const char* bytes, qsizetype length, Convert convert) {
   out.clear();
   if (!bytes || length == 0) return true;
-  const qsizetype prefix = asciiPrefix(bytes, length);
+  const qsizetype prefix = AsciiPrefix(bytes, length);
   out = QString::fromLatin1(bytes, prefix);
   if (prefix == length) return true;
   QString rest = convert(bytes + prefix, length - prefix);
-  if (rest.isEmpty()) rest = narrowFallback(bytes + prefix, length - prefix);
+  if (rest.isEmpty()) rest = NarrowFallback(bytes + prefix, length - prefix);
   out.append(rest);
   return !rest.isEmpty();
 }
@@ -56,7 +56,7 @@ bool narrowToWide(QString& out, const char* bytes, qsizetype length, Convert con
 
 QString Utf8ToWide(const char* bytes, qsizetype count) {
   if (!bytes || count == 0) return {};
-  return QString::fromUtf8(bytes, lengthOf(bytes, count));
+  return QString::fromUtf8(bytes, LengthOf(bytes, count));
 }
 
 QString Utf8ToWide(const QByteArray& bytes) { return Utf8ToWide(bytes.constData(), bytes.size()); }
@@ -64,7 +64,7 @@ QString Utf8ToWide(const QByteArray& bytes) { return Utf8ToWide(bytes.constData(
 QByteArray WideToUtf8(const char16_t* text, qsizetype count) {
   QByteArray out;
   if (!text || count == 0) return out;
-  const qsizetype length = lengthOf(text, count);
+  const qsizetype length = LengthOf(text, count);
   out.reserve(length * 3);
   auto put = [&out](unsigned v) { out.append(static_cast<char>(v)); };
   for (qsizetype i = 0; i < length; ++i) {
@@ -98,25 +98,25 @@ QByteArray WideToUtf8(const QString& text) {
 }
 
 bool AnsiToWide(QString& out, const char* bytes, qsizetype count) {
-  const qsizetype length = bytes ? lengthOf(bytes, count) : 0;
-  return narrowToWide(out, bytes, length, [](const char* rest, qsizetype n) { return port::fromCp936(rest, n); });
+  const qsizetype length = bytes ? LengthOf(bytes, count) : 0;
+  return NarrowToWide(out, bytes, length, [](const char* rest, qsizetype n) { return port::FromCp936(rest, n); });
 }
 
 bool AnsiToWide(QString& out, const QByteArray& bytes) { return AnsiToWide(out, bytes.constData(), bytes.size()); }
 
 bool SystemAnsiToWide(QString& out, const char* text) {
-  const qsizetype length = text ? lengthOf(text, -1) : 0;
-  return narrowToWide(out, text, length, [](const char* rest, qsizetype n) { return QString::fromLocal8Bit(rest, n); });
+  const qsizetype length = text ? LengthOf(text, -1) : 0;
+  return NarrowToWide(out, text, length, [](const char* rest, qsizetype n) { return QString::fromLocal8Bit(rest, n); });
 }
 
 bool WideToAnsi(QByteArray& out, const char16_t* text, qsizetype count) {
   out.clear();
   if (!text || count == 0) return true;
-  const qsizetype length = lengthOf(text, count);
+  const qsizetype length = LengthOf(text, count);
   qsizetype prefix = 0;
   while (prefix < length && text[prefix] < 0x80) out.append(static_cast<char>(text[prefix++]));
   if (prefix == length) return true;
-  QByteArray rest = port::toCp936(QString::fromUtf16(text + prefix, length - prefix));
+  QByteArray rest = port::ToCp936(QString::fromUtf16(text + prefix, length - prefix));
   if (rest.isEmpty()) {
     for (qsizetype i = prefix; i < length; ++i) rest.append(text[i] < 0x80 ? static_cast<char>(text[i]) : '?');
   }

@@ -31,12 +31,12 @@ struct Parsed {
 };
 
 template <typename Char>
-bool isSpace(Char c) {
+bool IsSpace(Char c) {
   return c == ' ' || (c >= 9 && c <= 13);
 }
 
 template <typename Char>
-int digitValue(Char c, bool hex) {
+int DigitValue(Char c, bool hex) {
   if (c >= '0' && c <= '9') return int(c - '0');
   if (!hex) return -1;
   if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
@@ -45,11 +45,11 @@ int digitValue(Char c, bool hex) {
 }
 
 template <typename Char>
-Parsed parse(const Char* text, const Rules& rules) {
+Parsed Parse(const Char* text, const Rules& rules) {
   Parsed r;
   if (!text || !*text) return r;
   const Char* p = text;
-  while (isSpace(*p) || (rules.lead == Lead::SpaceAndZeros && *p == '0')) ++p;
+  while (IsSpace(*p) || (rules.lead == Lead::SpaceAndZeros && *p == '0')) ++p;
   if (*p == '+') {
     ++p;
   } else if (rules.allowMinus && *p == '-') {
@@ -63,33 +63,33 @@ Parsed parse(const Char* text, const Rules& rules) {
   }
   const unsigned base = rules.hex ? 16 : 10;
   bool overflow = false;
-  for (int d; (d = digitValue(*p, rules.hex)) >= 0; ++p) {
+  for (int d; (d = DigitValue(*p, rules.hex)) >= 0; ++p) {
     if (!overflow && r.value > (rules.max - unsigned(d)) / base) overflow = true;
     r.value = r.value * base + unsigned(d);
   }
-  while (isSpace(*p)) ++p;
+  while (IsSpace(*p)) ++p;
   r.ok = *p == 0 && !overflow;
   return r;
 }
 
 template <typename Out>
-Out signedResult(const Parsed& p) {
+Out SignedResult(const Parsed& p) {
   using U = std::make_unsigned_t<Out>;
   const U magnitude = static_cast<U>(p.value);
   return static_cast<Out>(p.negative ? U(0) - magnitude : magnitude);
 }
 
 template <typename Char>
-bool parseUInt(const Char* text, const Rules& rules, DWORD& out) {
-  const Parsed p = parse(text, rules);
+bool ParseUInt(const Char* text, const Rules& rules, DWORD& out) {
+  const Parsed p = Parse(text, rules);
   out = static_cast<DWORD>(p.value);
   return p.ok;
 }
 
 template <typename Char, typename Out>
-bool parseInt(const Char* text, const Rules& rules, Out& out) {
-  const Parsed p = parse(text, rules);
-  out = signedResult<Out>(p);
+bool ParseInt(const Char* text, const Rules& rules, Out& out) {
+  const Parsed p = Parse(text, rules);
+  out = SignedResult<Out>(p);
   return p.ok;
 }
 
@@ -97,12 +97,12 @@ bool parseInt(const Char* text, const Rules& rules, Out& out) {
 
 QByteArray UIntToStrA(DWORD value) { return QByteArray::number(value); }
 
-bool StrToIntA(const char* text, LONG& out) { return parseInt(text, kIntA, out); }
-bool StrToUIntA(const char* text, DWORD& out) { return parseUInt(text, kUIntA, out); }
-bool StrToIntW(const char16_t* text, LONG& out) { return parseInt(text, kIntW, out); }
-bool StrToUIntW(const char16_t* text, DWORD& out) { return parseUInt(text, kUIntW, out); }
-bool HexStrToUIntW(const char16_t* text, DWORD& out) { return parseUInt(text, kHexW, out); }
-bool StrToInt64W(const char16_t* text, INT64& out) { return parseInt(text, kInt64W, out); }
+bool StrToIntA(const char* text, LONG& out) { return ParseInt(text, kIntA, out); }
+bool StrToUIntA(const char* text, DWORD& out) { return ParseUInt(text, kUIntA, out); }
+bool StrToIntW(const char16_t* text, LONG& out) { return ParseInt(text, kIntW, out); }
+bool StrToUIntW(const char16_t* text, DWORD& out) { return ParseUInt(text, kUIntW, out); }
+bool HexStrToUIntW(const char16_t* text, DWORD& out) { return ParseUInt(text, kHexW, out); }
+bool StrToInt64W(const char16_t* text, INT64& out) { return ParseInt(text, kInt64W, out); }
 
 bool StrToIntW(const QString& text, LONG& out) {
   return StrToIntW(reinterpret_cast<const char16_t*>(text.utf16()), out);

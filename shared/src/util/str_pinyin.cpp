@@ -7,9 +7,9 @@ namespace {
 
 constexpr unsigned kFirstDoubleByte = 0x81;
 // Enclosed numbers, full-width ASCII and Greek letters: no output.
-constexpr bool isSilentRow(unsigned lead) { return lead == 0xA2 || lead == 0xA3 || lead == 0xA6; }
+constexpr bool IsSilentRow(unsigned lead) { return lead == 0xA2 || lead == 0xA3 || lead == 0xA6; }
 
-unsigned readingOf(unsigned lead, unsigned trail) {
+unsigned ReadingOf(unsigned lead, unsigned trail) {
   const unsigned leadIndex = lead - pinyin::kFirstLead;
   const unsigned column = trail - pinyin::kFirstTrail;
   if (leadIndex >= unsigned(pinyin::kLeads) || column >= unsigned(pinyin::kColumns)) return 0;
@@ -40,8 +40,8 @@ QByteArray GbkToPinyin(const QByteArray& gbk, int flags) {
     }
     const unsigned trail = byteAt(i + 1);
     i += 2;
-    if (isSilentRow(lead)) continue;
-    const unsigned syllable = readingOf(lead, trail);
+    if (IsSilentRow(lead)) continue;
+    const unsigned syllable = ReadingOf(lead, trail);
     if (syllable == 0) {
       if (markUnknown) out.append('?');
       continue;

@@ -4,7 +4,7 @@ namespace {
 
 enum class State { Text, AfterDollar, Number, Name };
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
@@ -40,7 +40,7 @@ const QString& CTextTemplate::ExpandSegments(const QString& text, std::vector<Se
           append(QString(c));
         break;
       case State::AfterDollar:
-        if (isDigit(c)) {
+        if (IsDigit(c)) {
           number = c.unicode() - u'0';
           state = State::Number;
         } else if (c.isLetter()) {
@@ -56,7 +56,7 @@ const QString& CTextTemplate::ExpandSegments(const QString& text, std::vector<Se
         }
         break;
       case State::Number:
-        if (isDigit(c)) {
+        if (IsDigit(c)) {
           number = number * 10 + (c.unicode() - u'0');
         } else if (c == u'<') {
           flush();
@@ -65,7 +65,7 @@ const QString& CTextTemplate::ExpandSegments(const QString& text, std::vector<Se
         }
         break;
       case State::Name:
-        if (c.isLetter() || isDigit(c) || c == u'.') {
+        if (c.isLetter() || IsDigit(c) || c == u'.') {
           name += c;
         } else if (c == u'$') {
           if (const auto it = values.find(name); it != values.end()) append(it->second);

@@ -100,7 +100,7 @@ TEST(XmlLoader, BadFilesLeaveTheObjectUntouched) {
 TEST(XmlLoader, ChineseCodePageDeclaration) {
   QTemporaryDir dir;
   const QByteArray content =
-      "<?xml version=\"1.0\" encoding=\"GB2312\"?><cfg title=\""_ba + port::toCp936(u"中文"_s) + "\"/>"_ba;
+      "<?xml version=\"1.0\" encoding=\"GB2312\"?><cfg title=\""_ba + port::ToCp936(u"中文"_s) + "\"/>"_ba;
   const QString path = WriteFile(dir, u"gbk.xml"_s, content);
   ComPtr<IBaseData> data = NewData();
   QString root;

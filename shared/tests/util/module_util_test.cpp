@@ -24,9 +24,9 @@ class Registration : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    reg::setStorePathForTesting(m_dir.filePath(u"registry.json"_s));
+    reg::SetStorePathForTesting(m_dir.filePath(u"registry.json"_s));
   }
-  void TearDown() override { reg::setStorePathForTesting({}); }
+  void TearDown() override { reg::SetStorePathForTesting({}); }
   QTemporaryDir m_dir;
 };
 
@@ -41,7 +41,7 @@ TEST_F(Registration, MapForProgramAndLibrary) {
   EXPECT_EQ(program.count(u"APPID"_s), 0u);
 
   ComModule::RegistrarMap library;
-  const auto* inLibrary = reinterpret_cast<const void*>(&port::programFolder);
+  const auto* inLibrary = reinterpret_cast<const void*>(&port::ProgramFolder);
   ASSERT_EQ(ComModule::BuildRegistrarMap(library, {kTypeLib, kClass}, inLibrary), S_OK);
   EXPECT_EQ(library[u"Module"_s], library[u"Module_Raw"_s]);
   EXPECT_TRUE(library[u"Module"_s].endsWith(u"libzvport.so"_s));
@@ -50,45 +50,45 @@ TEST_F(Registration, MapForProgramAndLibrary) {
 }
 
 TEST_F(Registration, WritesAndRemovesClassKeys) {
-  const auto* inLibrary = reinterpret_cast<const void*>(&port::programFolder);
+  const auto* inLibrary = reinterpret_cast<const void*>(&port::ProgramFolder);
   ASSERT_EQ(ComModule::UpdateRegistry({kTypeLib}, kClass, u"CAccountList"_s, true, inLibrary), S_OK);
   const auto root = reg::Root::ClassesRoot;
   const QString clsidKey = u"CLSID\\"_s + kClass.ToString();
-  EXPECT_EQ(reg::value(root, clsidKey, {}), u"CAccountList Object"_s);
-  EXPECT_EQ(reg::value(root, clsidKey + u"\\ProgID"_s, {}), u"CAccountList.CAccountList.1"_s);
-  EXPECT_EQ(reg::value(root, clsidKey + u"\\VersionIndependentProgID"_s, {}), u"CAccountList.CAccountList"_s);
-  EXPECT_TRUE(reg::keyExists(root, clsidKey + u"\\Programmable"_s));
-  EXPECT_TRUE(reg::value(root, clsidKey + u"\\InprocServer32"_s, {})->endsWith(u"libzvport.so"_s));
-  EXPECT_EQ(reg::value(root, clsidKey + u"\\InprocServer32"_s, u"ThreadingModel"_s), u"apartment"_s);
-  EXPECT_EQ(reg::value(root, clsidKey + u"\\TypeLib"_s, {}), kTypeLib.ToString());
-  EXPECT_EQ(reg::value(root, u"CAccountList.CAccountList.1\\CLSID"_s, {}), kClass.ToString());
-  EXPECT_EQ(reg::value(root, u"CAccountList.CAccountList\\CurVer"_s, {}), u"CAccountList.CAccountList.1"_s);
+  EXPECT_EQ(reg::Value(root, clsidKey, {}), u"CAccountList Object"_s);
+  EXPECT_EQ(reg::Value(root, clsidKey + u"\\ProgID"_s, {}), u"CAccountList.CAccountList.1"_s);
+  EXPECT_EQ(reg::Value(root, clsidKey + u"\\VersionIndependentProgID"_s, {}), u"CAccountList.CAccountList"_s);
+  EXPECT_TRUE(reg::KeyExists(root, clsidKey + u"\\Programmable"_s));
+  EXPECT_TRUE(reg::Value(root, clsidKey + u"\\InprocServer32"_s, {})->endsWith(u"libzvport.so"_s));
+  EXPECT_EQ(reg::Value(root, clsidKey + u"\\InprocServer32"_s, u"ThreadingModel"_s), u"apartment"_s);
+  EXPECT_EQ(reg::Value(root, clsidKey + u"\\TypeLib"_s, {}), kTypeLib.ToString());
+  EXPECT_EQ(reg::Value(root, u"CAccountList.CAccountList.1\\CLSID"_s, {}), kClass.ToString());
+  EXPECT_EQ(reg::Value(root, u"CAccountList.CAccountList\\CurVer"_s, {}), u"CAccountList.CAccountList.1"_s);
 
   ASSERT_EQ(ComModule::UpdateRegistry({kTypeLib}, kClass, u"CAccountList"_s, false, inLibrary), S_OK);
-  EXPECT_FALSE(reg::keyExists(root, clsidKey));
-  EXPECT_FALSE(reg::keyExists(root, u"CAccountList.CAccountList.1"_s));
-  EXPECT_FALSE(reg::keyExists(root, u"CAccountList.CAccountList"_s));
-  EXPECT_TRUE(reg::keyExists(root, u"CLSID"_s));  // shared parent stays
+  EXPECT_FALSE(reg::KeyExists(root, clsidKey));
+  EXPECT_FALSE(reg::KeyExists(root, u"CAccountList.CAccountList.1"_s));
+  EXPECT_FALSE(reg::KeyExists(root, u"CAccountList.CAccountList"_s));
+  EXPECT_TRUE(reg::KeyExists(root, u"CLSID"_s));  // shared parent stays
 }
 
 TEST_F(Registration, AStoredProgIdReplacesTheNamedOnes) {
-  const auto* inLibrary = reinterpret_cast<const void*>(&port::programFolder);
+  const auto* inLibrary = reinterpret_cast<const void*>(&port::ProgramFolder);
   const QString cut = u"CLongConnectionConfig.CLongConnection.1"_s;  // a name cut to 39 characters
   ASSERT_EQ(ComModule::UpdateRegistry({kTypeLib}, kClass, u"CLongConnectionConfig"_s, true, inLibrary, cut), S_OK);
   const auto root = reg::Root::ClassesRoot;
   const QString clsidKey = u"CLSID\\"_s + kClass.ToString();
-  EXPECT_EQ(reg::value(root, clsidKey, {}), u"CLongConnectionConfig Object"_s);
-  EXPECT_EQ(reg::value(root, clsidKey + u"\\ProgID"_s, {}), cut);
-  EXPECT_EQ(reg::value(root, clsidKey + u"\\VersionIndependentProgID"_s, {}),
+  EXPECT_EQ(reg::Value(root, clsidKey, {}), u"CLongConnectionConfig Object"_s);
+  EXPECT_EQ(reg::Value(root, clsidKey + u"\\ProgID"_s, {}), cut);
+  EXPECT_EQ(reg::Value(root, clsidKey + u"\\VersionIndependentProgID"_s, {}),
             u"CLongConnectionConfig.CLongConnection"_s);
-  EXPECT_EQ(reg::value(root, cut + u"\\CLSID"_s, {}), kClass.ToString());
-  EXPECT_EQ(reg::value(root, u"CLongConnectionConfig.CLongConnection\\CurVer"_s, {}), cut);
-  EXPECT_FALSE(reg::keyExists(root, u"CLongConnectionConfig.CLongConnectionConfig.1"_s));
+  EXPECT_EQ(reg::Value(root, cut + u"\\CLSID"_s, {}), kClass.ToString());
+  EXPECT_EQ(reg::Value(root, u"CLongConnectionConfig.CLongConnection\\CurVer"_s, {}), cut);
+  EXPECT_FALSE(reg::KeyExists(root, u"CLongConnectionConfig.CLongConnectionConfig.1"_s));
 
   ASSERT_EQ(ComModule::UpdateRegistry({kTypeLib}, kClass, u"CLongConnectionConfig"_s, false, inLibrary, cut), S_OK);
-  EXPECT_FALSE(reg::keyExists(root, cut));
-  EXPECT_FALSE(reg::keyExists(root, u"CLongConnectionConfig.CLongConnection"_s));
-  EXPECT_FALSE(reg::keyExists(root, clsidKey));
+  EXPECT_FALSE(reg::KeyExists(root, cut));
+  EXPECT_FALSE(reg::KeyExists(root, u"CLongConnectionConfig.CLongConnection"_s));
+  EXPECT_FALSE(reg::KeyExists(root, clsidKey));
 }
 
 TEST(MiscUtil, ParseGuidBracedAndBare) {

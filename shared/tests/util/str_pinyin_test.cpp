@@ -14,7 +14,7 @@ constexpr int kWhole = StrUtil::kPinyinWholeSyllables;
 constexpr int kMark = StrUtil::kPinyinMarkUnknown;
 constexpr int kSearch = 5;  // what the modules pass: whole syllables, bit 2 set
 
-QByteArray gbk(const QString& text) { return port::toCp936(text); }
+QByteArray gbk(const QString& text) { return port::ToCp936(text); }
 
 QByteArray code(int lead, int trail) {
   const char bytes[] = {char(lead), char(trail)};

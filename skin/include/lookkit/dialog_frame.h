@@ -44,25 +44,25 @@ struct CaptionButtonPlaces {
 // Places of the close, maximize and minimize buttons for a client rectangle: the close
 // button's place is fixed; the maximize button sits left of it, and the minimize button
 // left of the last place taken (the maximize place only when that button exists).
-ZV_TEST_API CaptionButtonPlaces captionButtonPlaces(const CRect& client, bool enableMax);
+ZV_TEST_API CaptionButtonPlaces PlaceCaptionButtons(const CRect& client, bool enableMax);
 
 // Frame hit test of the skinned dialog base: (L, T, R, B) the window in client coordinates,
 // `defaultResult` what the window would answer without the frame (HTCLIENT becomes
 // HTCAPTION, so every free point moves the dialog).
-ZV_TEST_API LRESULT baseDlgHitTest(const CRect& window, CPoint point, bool sizeGrip, bool maximized,
+ZV_TEST_API LRESULT BaseDlgHitTest(const CRect& window, CPoint point, bool sizeGrip, bool maximized,
                                    LRESULT defaultResult);
 
 // The polygon of stepped corners for a client area of W x H; empty when the shape would
 // have no points or more than 100.
-ZV_TEST_API std::vector<POINT> cornerShapePoints(const tagCornerShape& shape, int width, int height);
+ZV_TEST_API std::vector<POINT> CornerShapePoints(const tagCornerShape& shape, int width, int height);
 // The region of that polygon (winding fill); the full rectangle for an empty polygon.
-ZV_TEST_API QRegion cornerShapeRegion(const tagCornerShape& shape, int width, int height);
+ZV_TEST_API QRegion CornerShapeRegion(const tagCornerShape& shape, int width, int height);
 
 // The fixed small-corner shape: rows 0 and 1 lose 2 and 1 pixels at both ends, the bottom
 // corners a 2 x 2 square each.
-ZV_API QRegion smallCornerRegion(int width, int height);
+ZV_API QRegion SmallCornerRegion(int width, int height);
 
 // Content area inside the frame for a client size.
-ZV_TEST_API CRect contentRect(int cx, int cy);
+ZV_TEST_API CRect ContentRect(int cx, int cy);
 
 }  // namespace lookkit

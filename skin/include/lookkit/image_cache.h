@@ -68,7 +68,7 @@ class ImageCache {
 };
 
 // The library's cache.
-ZV_TEST_API ImageCache& imageCache();
+ZV_TEST_API ImageCache& SharedImageCache();
 // Drops the holder's reference through the library's cache, or only clears the holder once
 // the cache is gone (a texture outliving the library's unload).
 void ReleaseCachedImage(std::shared_ptr<CCachedImage>& holder);

@@ -20,14 +20,14 @@ struct ShadowParams {
 };
 
 // The premultiplied pixel of a colour at an alpha (integer divisions).
-ZV_TEST_API QRgb premultipliedPixel(COLORREF colour, int alpha);
+ZV_TEST_API QRgb PremultipliedPixel(COLORREF colour, int alpha);
 
 // The shadow of a window of `windowSize` whose shape is `shape` (window coordinates; an
 // empty region means the whole rectangle). The image is (W + 2 size) x (H + 2 size); it is
 // placed at the window's position plus the offsets minus the size.
-ZV_TEST_API QImage computeShadowImage(QSize windowSize, const QRegion& shape, const ShadowParams& params);
+ZV_TEST_API QImage ComputeShadowImage(QSize windowSize, const QRegion& shape, const ShadowParams& params);
 
 // A darkness lowered by a transparency percentage: n * (1 - p / 100), truncated.
-ZV_TEST_API int derivedDarkness(UINT percent, UINT darkness);
+ZV_TEST_API int DerivedDarkness(UINT percent, UINT darkness);
 
 }  // namespace lookkit

@@ -11,20 +11,20 @@ constexpr COLORREF kNoImageFill = 0xF1BE8F;
 constexpr COLORREF kDisabledText = 0x565656;
 constexpr int kEnd = 10;  // fixed ends of three-slice drawing
 
-std::function<QImage(UINT)>& resourceLoader() {
+std::function<QImage(UINT)>& ResourceLoader() {
   static std::function<QImage(UINT)> loader;
   return loader;
 }
 
 // The window's rectangle in its parent's client coordinates (screen for top-level windows).
-CRect placeOf(const CWnd& window) {
+CRect PlaceOf(const CWnd& window) {
   CRect r;
   window.GetWindowRect(&r);
   if (window.GetParent() && (window.GetStyle() & WS_CHILD)) window.GetParent()->ScreenToClient(&r);
   return r;
 }
 
-bool fileExists(const QString& path) {
+bool FileExists(const QString& path) {
   if (path.isNull()) return false;
   QString file = path;
   file.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -39,7 +39,7 @@ CButtonEx::CButtonEx() {
 
 CButtonEx::~CButtonEx() = default;
 
-void CButtonEx::SetResourceLoader(std::function<QImage(UINT)> loader) { resourceLoader() = std::move(loader); }
+void CButtonEx::SetResourceLoader(std::function<QImage(UINT)> loader) { ResourceLoader() = std::move(loader); }
 
 void CButtonEx::PreSubclassWindow() {
   ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
@@ -65,9 +65,9 @@ void CButtonEx::SetInSideDefaultBitmaps() {
 bool CButtonEx::TakeStrip(const QString (&paths)[5], int set) {
   (set == 0 ? m_strip : m_stripEx).DeleteObject();
   m_pending[set].reset();
-  for (int i = 0; i < 5; ++i) m_exists[set][i] = fileExists(paths[i]) ? TRUE : FALSE;
+  for (int i = 0; i < 5; ++i) m_exists[set][i] = FileExists(paths[i]) ? TRUE : FALSE;
   // Without a normal path the size comes from "Button_up.bmp" of the current folder.
-  const QSize size = port::ui::imageFileSize(paths[0].isNull() ? QStringLiteral("Button_up.bmp") : paths[0]);
+  const QSize size = port::ui::ImageFileSize(paths[0].isNull() ? QStringLiteral("Button_up.bmp") : paths[0]);
   m_tile = CRect(0, 0, size.width(), size.height());
   if (size.isEmpty()) return false;
   m_pending[set] = PendingStrip{{paths[0], paths[1], paths[2], paths[3], paths[4]}, size.width(), size.height()};
@@ -94,7 +94,7 @@ void CButtonEx::BuildStrip(const PendingStrip& files, CBitmap& strip) {
     if (!files.paths[std::size_t(i)].isNull()) DrawPicture(files.paths[std::size_t(i)], &memory, 0, i * h, w, h);
   memory.SelectObject(static_cast<CBitmap*>(nullptr));
   // The key colour becomes alpha once, here, not at every paint.
-  port::ui::applyKeyColour(strip.GetImage(), kKeyColour);
+  port::ui::ApplyKeyColour(strip.GetImage(), kKeyColour);
 }
 
 bool CButtonEx::SetBitmaps(const QString& normal, const QString& hover, const QString& pressed, const QString& fourth,
@@ -102,7 +102,7 @@ bool CButtonEx::SetBitmaps(const QString& normal, const QString& hover, const QS
   const QString paths[5] = {normal, hover, pressed, fourth, disabled};
   const bool loaded = TakeStrip(paths, 0);
   if (loaded && m_hWnd) {
-    const CRect window = placeOf(*this);
+    const CRect window = PlaceOf(*this);
     MoveWindow(window.left, window.top, m_drawStyle ? window.Width() : m_tile.Width(), m_tile.Height(), TRUE);
   }
   SetButtonStyle(BS_OWNERDRAW, TRUE);
@@ -119,7 +119,7 @@ bool CButtonEx::SetBitmapsEx(const QString& normal, const QString& hover, const 
 }
 
 bool CButtonEx::LoadBitmaps(UINT normal, UINT hover, UINT pressed) {
-  const auto& loader = resourceLoader();
+  const auto& loader = ResourceLoader();
   const QImage images[4] = {loader ? loader(normal) : QImage(), loader ? loader(hover) : QImage(),
                             loader ? loader(pressed) : QImage(), loader ? loader(hover) : QImage()};
   m_strip.DeleteObject();
@@ -139,7 +139,7 @@ bool CButtonEx::LoadBitmaps(UINT normal, UINT hover, UINT pressed) {
     for (int i = 0; i < 4; ++i)
       if (!images[i].isNull()) memory.DrawImage(RECT{0, i * h, w, (i + 1) * h}, images[i], RECT{0, 0, w, h});
     memory.SelectObject(static_cast<CBitmap*>(nullptr));
-    port::ui::applyKeyColour(m_strip.GetImage(), kKeyColour);
+    port::ui::ApplyKeyColour(m_strip.GetImage(), kKeyColour);
   }
   SetButtonStyle(BS_OWNERDRAW, TRUE);
   return true;
@@ -188,12 +188,12 @@ void CButtonEx::MoveTo(int x, int y) {
 
 void CButtonEx::MoveToX(int x) {
   if (!m_hWnd) return;
-  MoveTo(x, placeOf(*this).top);
+  MoveTo(x, PlaceOf(*this).top);
 }
 
 void CButtonEx::MoveToY(int y) {
   if (!m_hWnd) return;
-  MoveTo(placeOf(*this).left, y);
+  MoveTo(PlaceOf(*this).left, y);
 }
 
 void CButtonEx::GetPoint(CPoint* point) const {

@@ -5,7 +5,7 @@
 namespace {
 
 // The check pictures (13 × 13): a framed box, with a tick when checked.
-CBitmap checkPicture(bool checked) {
+CBitmap CheckPicture(bool checked) {
   CBitmap bitmap;
   bitmap.CreateBitmap(13, 13, RGB(255, 255, 255));
   CDC dc(&bitmap.GetImage());
@@ -17,7 +17,7 @@ CBitmap checkPicture(bool checked) {
   return bitmap;
 }
 
-QImage greyed(const QImage& image) { return image.convertToFormat(QImage::Format_Grayscale8); }
+QImage Greyed(const QImage& image) { return image.convertToFormat(QImage::Format_Grayscale8); }
 
 class FixedSize : public VCalcSizeSupporter {
  public:
@@ -28,7 +28,7 @@ class FixedSize : public VCalcSizeSupporter {
   SIZE m_size;
 };
 
-CRect anchored(SIZE size, BYTE referencePoint, const CRect& reference, CPoint offset = {}) {
+CRect Anchored(SIZE size, BYTE referencePoint, const CRect& reference, CPoint offset = {}) {
   CAnchor anchor;
   anchor.AddAnchor(ANCHOR_LEFTCENTER, referencePoint, reference, offset);
   FixedSize supplier(size);
@@ -39,7 +39,7 @@ CRect anchored(SIZE size, BYTE referencePoint, const CRect& reference, CPoint of
 
 // --- CCheckSK ------------------------------------------------------------------------------
 
-CCheckSK::CCheckSK() : m_checked(checkPicture(true)), m_unchecked(checkPicture(false)) {}
+CCheckSK::CCheckSK() : m_checked(CheckPicture(true)), m_unchecked(CheckPicture(false)) {}
 
 CCheckSK::~CCheckSK() { FreeResources(); }
 
@@ -134,7 +134,7 @@ void CCheckSK::DrawItem(DRAWITEMSTRUCT* item) {
   m_disabledSeen = (item->itemState & ODS_DISABLED) ? TRUE : FALSE;
   dc->SetBkMode(TRANSPARENT);
   const CBitmap& picture = m_check ? m_checked : m_unchecked;
-  const QImage image = m_disabledSeen ? greyed(picture.GetImage()) : picture.GetImage();
+  const QImage image = m_disabledSeen ? Greyed(picture.GetImage()) : picture.GetImage();
   dc->DrawImage(CRect(0, 0, image.width(), image.height()), image);
   const QString text = GetWindowText();
   if (text.isEmpty()) return;
@@ -283,9 +283,9 @@ void CCheckButton::RelayoutInside() {
                area.bottom - m_innerMargin.bottom);
   SIZE whole{}, text{}, box{};
   (void)CalcSizeInside(SIZE{-1, -1}, &whole, &text, &box);
-  const CRect block = anchored(whole, ANCHOR_LEFTCENTER, area);
-  m_boxRect = anchored(box, ANCHOR_LEFTCENTER, block);
-  m_textRect = anchored(text, ANCHOR_RIGHTCENTER, m_boxRect, CPoint(m_current ? m_gap : 0, 0));
+  const CRect block = Anchored(whole, ANCHOR_LEFTCENTER, area);
+  m_boxRect = Anchored(box, ANCHOR_LEFTCENTER, block);
+  m_textRect = Anchored(text, ANCHOR_RIGHTCENTER, m_boxRect, CPoint(m_current ? m_gap : 0, 0));
 }
 
 void CCheckButton::Fire(BYTE event) {

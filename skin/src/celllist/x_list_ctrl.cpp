@@ -20,7 +20,7 @@ constexpr int kToolsPerRow = 1000;
 constexpr int kBoxSize = 13;
 constexpr int kTipTextLimit = 80;  // characters of a tool-tip text, its end included
 
-POINT pointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 }  // namespace
 
@@ -482,7 +482,7 @@ BOOL CXListCtrl::OnToolTipText(NMHDR* header, LRESULT* result) {
     info->lpszText = nullptr;
   } else {
     auto* info = reinterpret_cast<NMTTDISPINFOA*>(header);
-    const QByteArray bytes = port::toCp936(text).left(kTipTextLimit - 1);
+    const QByteArray bytes = port::ToCp936(text).left(kTipTextLimit - 1);
     std::copy_n(bytes.constData(), bytes.size(), info->szText);
     info->szText[bytes.size()] = 0;
     info->lpszText = nullptr;
@@ -529,11 +529,11 @@ LRESULT CXListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_tip.reset();
       return CListCtrl::WindowProc(message, wParam, lParam);
     case WM_LBUTTONDOWN:
-      if (OnButtonDown(pointOf(lParam))) return 0;
+      if (OnButtonDown(PointOf(lParam))) return 0;
       return CListCtrl::WindowProc(message, wParam, lParam);
     case WM_MOUSEMOVE:
       return port::ui::AfterBase(CListCtrl::WindowProc(message, wParam, lParam), [&] {
-        RelayTip(pointOf(lParam));
+        RelayTip(PointOf(lParam));
         TRACKMOUSEEVENT track;
         track.dwFlags = TME_LEAVE;
         track.hwndTrack = m_hWnd;

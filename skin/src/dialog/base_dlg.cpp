@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::set<CBaseDlg*>& dialogSet() {
+std::set<CBaseDlg*>& DialogSet() {
   static std::set<CBaseDlg*> set;
   return set;
 }
@@ -58,7 +58,7 @@ constexpr CaptionButtonSkin kRestoreSkin{u"dialog\\SmallMizeNormal.bmp", u"dialo
 constexpr CaptionButtonSkin kCloseSkin{u"dialog\\CloseNormal.bmp", u"dialog\\CloseHover.bmp", u"dialog\\Closedown.bmp",
                                        u"关闭"};
 
-void skinButton(CButtonEx& button, const CaptionButtonSkin& skin) {
+void SkinButton(CButtonEx& button, const CaptionButtonSkin& skin) {
   button.SetBitmaps(lookkit::SkinPath(QString::fromUtf16(skin.normal)),
                     lookkit::SkinPath(QString::fromUtf16(skin.hover)),
                     lookkit::SkinPath(QString::fromUtf16(skin.pressed)), {}, {});
@@ -81,7 +81,7 @@ int CBaseDlg::m_nPosY = 0;
 bool CBaseDlg::s_bNoShadow = true;
 bool CBaseDlg::s_bNoAlpha = true;
 
-const std::set<CBaseDlg*>& CBaseDlg::Dialogs() { return dialogSet(); }
+const std::set<CBaseDlg*>& CBaseDlg::Dialogs() { return DialogSet(); }
 
 CBaseDlg::CBaseDlg(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pParentWnd) {
   // The frame is painted by the dialog itself, so the window has no system frame.
@@ -90,7 +90,7 @@ CBaseDlg::CBaseDlg(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate, pP
 }
 
 CBaseDlg::~CBaseDlg() {
-  dialogSet().erase(this);
+  DialogSet().erase(this);
   if (m_hWnd) DestroyWindow();
 }
 
@@ -114,14 +114,14 @@ BOOL CBaseDlg::OnInitDialog() {
   if (s_bNoAlpha) m_bAlpha = FALSE;
   AlphaUpdateWnd(m_uPerAlpha);
   UpdateShadow();
-  if (!child) dialogSet().insert(this);
+  if (!child) DialogSet().insert(this);
   return TRUE;
 }
 
 void CBaseDlg::PlaceCaptionButtons(bool create) {
   CRect client;
   GetClientRect(&client);
-  const lookkit::CaptionButtonPlaces places = lookkit::captionButtonPlaces(client, m_bEnableMax != 0);
+  const lookkit::CaptionButtonPlaces places = lookkit::PlaceCaptionButtons(client, m_bEnableMax != 0);
   const struct {
     BOOL enabled;
     CCornerButton& button;
@@ -142,14 +142,14 @@ void CBaseDlg::PlaceCaptionButtons(bool create) {
 void CBaseDlg::DrawButton() {
   PlaceCaptionButtons(true);
   if (m_bEnableMin) {
-    skinButton(m_btnMin, kMinSkin);
+    SkinButton(m_btnMin, kMinSkin);
     m_btnMin.m_cornerShape.nLeftBottomWidth = m_btnMin.m_cornerShape.nLeftBottomHeight = 2;
     m_btnMin.m_cornerShape.hWnd = m_btnMin.m_hWnd;
     ApplyCornerShape(m_btnMin.m_cornerShape, &m_btnMin);
   }
-  if (m_bEnableMax) skinButton(m_btnMax, kMaxSkin);
+  if (m_bEnableMax) SkinButton(m_btnMax, kMaxSkin);
   if (m_bEnableClose) {
-    skinButton(m_btnClose, kCloseSkin);
+    SkinButton(m_btnClose, kCloseSkin);
     m_btnClose.m_cornerShape.nRightBottomWidth = m_btnClose.m_cornerShape.nRightBottomHeight = 2;
     m_btnClose.m_cornerShape.hWnd = m_btnClose.m_hWnd;
     ApplyCornerShape(m_btnClose.m_cornerShape, &m_btnClose);
@@ -160,8 +160,8 @@ void CBaseDlg::ApplyCornerShape(tagCornerShape& shape, CWnd* window) {
   if (shape.bNoRegion || !window || !window->m_hWnd) return;
   CRect client;
   window->GetClientRect(&client);
-  if (lookkit::cornerShapePoints(shape, client.Width(), client.Height()).empty()) return;
-  window->SetWindowRgn(lookkit::cornerShapeRegion(shape, client.Width(), client.Height()), TRUE);
+  if (lookkit::CornerShapePoints(shape, client.Width(), client.Height()).empty()) return;
+  window->SetWindowRgn(lookkit::CornerShapeRegion(shape, client.Width(), client.Height()), TRUE);
 }
 
 // --- Messages ----------------------------------------------------------------------------
@@ -233,7 +233,7 @@ BOOL CBaseDlg::PreTranslateMessage(MSG* pMsg) {
 
 void CBaseDlg::OnSize(UINT nType, int cx, int cy) {
   if (nType == SIZE_MAXIMIZED) PostMessage(WM_BASEDLG_MAXIMIZED, 0, 0);
-  m_rcContent = lookkit::contentRect(cx, cy);
+  m_rcContent = lookkit::ContentRect(cx, cy);
   if (!IsIconic() && m_bCornerShape) {
     m_cornerShape.hWnd = m_hWnd;
     m_cornerShape.nLeftTopWidth = m_cornerShape.nLeftTopHeight = 2;
@@ -251,7 +251,7 @@ LRESULT CBaseDlg::OnNcHitTest(CPoint point) {
   GetWindowRect(&window);
   ScreenToClient(&window);
   ScreenToClient(&point);
-  return lookkit::baseDlgHitTest(window, point, m_bSizeGrip != 0, IsZoomed() != 0, HTCLIENT);
+  return lookkit::BaseDlgHitTest(window, point, m_bSizeGrip != 0, IsZoomed() != 0, HTCLIENT);
 }
 
 CBrush* CBaseDlg::OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor) {
@@ -282,10 +282,10 @@ void CBaseDlg::OnBnClickedButtonMin() { ShowWindow(SW_MINIMIZE); }
 void CBaseDlg::OnBnClickedButtonMax() {
   if (IsZoomed()) {
     SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
-    if (m_btnMax.m_hWnd) skinButton(m_btnMax, kMaxSkin);
+    if (m_btnMax.m_hWnd) SkinButton(m_btnMax, kMaxSkin);
   } else {
     SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    if (m_btnMax.m_hWnd) skinButton(m_btnMax, kRestoreSkin);
+    if (m_btnMax.m_hWnd) SkinButton(m_btnMax, kRestoreSkin);
     Invalidate(TRUE);
   }
 }
@@ -302,7 +302,7 @@ void CBaseDlg::OnLButtonDblClk(UINT, CPoint point) {
 // --- Set of dialogs ----------------------------------------------------------------------
 
 BOOL CBaseDlg::HideWnd_All() {
-  for (CBaseDlg* dialog : dialogSet())
+  for (CBaseDlg* dialog : DialogSet())
     if (dialog->m_hWnd) dialog->ShowWindow(SW_HIDE);
   return TRUE;
 }
@@ -327,7 +327,7 @@ void CBaseDlg::SetImage(CBitmap& bmp, const QString& strFile) {
 }
 
 CSize CBaseDlg::PictureFileSize(const QString& strFile) {
-  const QSize size = port::ui::imageFileSize(strFile);
+  const QSize size = port::ui::ImageFileSize(strFile);
   if (size.isEmpty()) {
     LogUnreadablePicture(strFile);
     return {};
@@ -448,7 +448,7 @@ void CBaseDlg::SetCaption(const QString& str, BOOL bRedraw) {
 }
 
 void CBaseDlg::DrawBmp(int x, int y, const QString& strFile, int cx, int cy) {
-  const QImage image = port::ui::loadImage(strFile);
+  const QImage image = port::ui::LoadImage(strFile);
   if (image.isNull() || !m_hWnd) return;
   const int width = cx == -1 ? image.width() : cx;
   const int height = cy == -1 ? image.height() : cy;
@@ -461,7 +461,7 @@ void CBaseDlg::DrawBmp(int x, int y, const QString& strFile, int cx, int cy) {
 void CBaseDlg::SetupRegion() {
   CRect window;
   GetWindowRect(&window);
-  SetWindowRgn(lookkit::smallCornerRegion(window.Width(), window.Height()), TRUE);
+  SetWindowRgn(lookkit::SmallCornerRegion(window.Width(), window.Height()), TRUE);
 }
 
 BOOL CBaseDlg::CreateRegion(RECT rcIn, CRgn* pRgn, CDC* pDC, COLORREF clr) {
@@ -546,7 +546,7 @@ namespace {
 HINSTANCE g_shadowInstance = nullptr;
 
 // Constant alpha of a translucency percentage (0 opaque, 100 invisible).
-BYTE translucencyAlpha(UINT percent) { return BYTE(double(100 - std::min(percent, 100u)) * 255.0 / 100.0); }
+BYTE TranslucencyAlpha(UINT percent) { return BYTE(double(100 - std::min(percent, 100u)) * 255.0 / 100.0); }
 
 }  // namespace
 
@@ -567,14 +567,14 @@ void CBaseDlg::AlphaUpdateWnd(UINT uPerAlpha) {
     return;
   }
   ModifyStyleEx(0, WS_EX_LAYERED);
-  SetLayeredWindowAttributes(RGB(255, 22, 255), translucencyAlpha(uPerAlpha), LWA_ALPHA);
+  SetLayeredWindowAttributes(RGB(255, 22, 255), TranslucencyAlpha(uPerAlpha), LWA_ALPHA);
 }
 
 BOOL CBaseDlg::AlphaUpdateWnd_All(UINT uPerAlpha) {
   for (CBaseDlg* dialog : Dialogs()) {
     if (!dialog->m_hWnd) continue;
     dialog->AlphaUpdateWnd(uPerAlpha);
-    dialog->_UpdateShadowDarkness(UINT(lookkit::derivedDarkness(m_uPerAlpha, UINT(m_nDarkness))));
+    dialog->_UpdateShadowDarkness(UINT(lookkit::DerivedDarkness(m_uPerAlpha, UINT(m_nDarkness))));
   }
   return TRUE;
 }
@@ -596,14 +596,14 @@ BOOL CBaseDlg::_UpdateShadowDarkness(UINT n) {
 
 BOOL CBaseDlg::UpdateShadowDarkness(UINT n) {
   m_nDarkness = int(n);
-  return _UpdateShadowDarkness(UINT(lookkit::derivedDarkness(m_uPerAlpha, n)));
+  return _UpdateShadowDarkness(UINT(lookkit::DerivedDarkness(m_uPerAlpha, n)));
 }
 
 BOOL CBaseDlg::UpdateShadowDarkness_All(UINT n) {
   for (CBaseDlg* dialog : Dialogs()) {
     if (!dialog->m_hWnd) continue;
     m_nDarkness = int(n);
-    dialog->_UpdateShadowDarkness(UINT(lookkit::derivedDarkness(m_uPerAlpha, n)));
+    dialog->_UpdateShadowDarkness(UINT(lookkit::DerivedDarkness(m_uPerAlpha, n)));
   }
   return TRUE;
 }

@@ -8,7 +8,7 @@
 
 namespace lookkit {
 
-CaptionButtonPlaces captionButtonPlaces(const CRect& client, bool enableMax) {
+CaptionButtonPlaces PlaceCaptionButtons(const CRect& client, bool enableMax) {
   CaptionButtonPlaces places;
   CRect rc(client.right - 4 - kCloseButtonWidth, client.top + 1, client.right - 4,
            client.top + 1 + kCaptionButtonHeight);
@@ -23,7 +23,7 @@ CaptionButtonPlaces captionButtonPlaces(const CRect& client, bool enableMax) {
   return places;
 }
 
-LRESULT baseDlgHitTest(const CRect& w, CPoint pt, bool sizeGrip, bool maximized, LRESULT defaultResult) {
+LRESULT BaseDlgHitTest(const CRect& w, CPoint pt, bool sizeGrip, bool maximized, LRESULT defaultResult) {
   struct Zone {
     CRect rect;
     bool active;
@@ -58,7 +58,7 @@ struct CornerWalk {
   int secondEdge;
 };
 
-std::vector<POINT> walkCorner(const CornerWalk& walk, int w, int h, POINT windowCorner) {
+std::vector<POINT> WalkCorner(const CornerWalk& walk, int w, int h, POINT windowCorner) {
   const int m = std::min(w, h);
   if (m <= 0) return {windowCorner};
   std::vector<POINT> points{walk.start};
@@ -96,30 +96,30 @@ std::vector<POINT> walkCorner(const CornerWalk& walk, int w, int h, POINT window
 
 }  // namespace
 
-std::vector<POINT> cornerShapePoints(const tagCornerShape& s, int W, int H) {
+std::vector<POINT> CornerShapePoints(const tagCornerShape& s, int W, int H) {
   const CornerWalk leftTop{{0, s.nLeftTopHeight}, true, 1, s.nLeftTopWidth, -1, 1, 0};
   const CornerWalk rightTop{{W - s.nRightTopWidth, 0}, false, 1, s.nRightTopHeight, 1, W - 1, W};
   const CornerWalk rightBottom{{W, H - s.nRightBottomHeight}, true, -1, W - s.nRightBottomWidth, 1, H - 1, H};
   const CornerWalk leftBottom{{s.nLeftBottomWidth, H}, false, -1, H - s.nLeftBottomHeight, -1, 1, 0};
   std::vector<POINT> all;
-  for (const auto& part : {walkCorner(leftTop, s.nLeftTopWidth, s.nLeftTopHeight, {0, 0}),
-                           walkCorner(rightTop, s.nRightTopWidth, s.nRightTopHeight, {W, 0}),
-                           walkCorner(rightBottom, s.nRightBottomWidth, s.nRightBottomHeight, {W, H}),
-                           walkCorner(leftBottom, s.nLeftBottomWidth, s.nLeftBottomHeight, {0, H})})
+  for (const auto& part : {WalkCorner(leftTop, s.nLeftTopWidth, s.nLeftTopHeight, {0, 0}),
+                           WalkCorner(rightTop, s.nRightTopWidth, s.nRightTopHeight, {W, 0}),
+                           WalkCorner(rightBottom, s.nRightBottomWidth, s.nRightBottomHeight, {W, H}),
+                           WalkCorner(leftBottom, s.nLeftBottomWidth, s.nLeftBottomHeight, {0, H})})
     all.insert(all.end(), part.begin(), part.end());
   if (all.empty() || all.size() > 100) return {};
   return all;
 }
 
-QRegion cornerShapeRegion(const tagCornerShape& shape, int width, int height) {
-  const std::vector<POINT> points = cornerShapePoints(shape, width, height);
+QRegion CornerShapeRegion(const tagCornerShape& shape, int width, int height) {
+  const std::vector<POINT> points = CornerShapePoints(shape, width, height);
   if (points.empty()) return QRegion(0, 0, width, height);
   QPolygon polygon;
   for (const POINT& p : points) polygon << QPoint(p.x, p.y);
   return QRegion(polygon, Qt::WindingFill);
 }
 
-QRegion smallCornerRegion(int W, int H) {
+QRegion SmallCornerRegion(int W, int H) {
   QRegion region(0, 0, W, H);
   region -= QRegion(0, 0, 2, 1);
   region -= QRegion(W - 2, 0, 2, 1);
@@ -130,6 +130,6 @@ QRegion smallCornerRegion(int W, int H) {
   return region;
 }
 
-CRect contentRect(int cx, int cy) { return {3, 28, 3 + std::max(cx - 6, 0), 28 + std::max(cy - 31, 0)}; }
+CRect ContentRect(int cx, int cy) { return {3, 28, 3 + std::max(cx - 6, 0), 28 + std::max(cy - 31, 0)}; }
 
 }  // namespace lookkit

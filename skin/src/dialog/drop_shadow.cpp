@@ -79,7 +79,7 @@ void CDropShadow::Render(CWnd* parent) {
   // NOLINTEND(bugprone-signed-char-misuse)
   params.colour = m_colour;
   const QImage image =
-      lookkit::computeShadowImage(QSize(rect.Width(), rect.Height()), parent->GetWindowRegion(), params);
+      lookkit::ComputeShadowImage(QSize(rect.Width(), rect.Height()), parent->GetWindowRegion(), params);
   if (image.isNull()) return;
   m_window->UpdateLayeredWindow(image, POINT{rect.left + m_xOffset - m_size, rect.top + m_yOffset - m_size});
 }

@@ -101,7 +101,7 @@ void CMyBaseDlg::DrawBmp(int x, int y, const QString& strFile) {
 }
 
 void CMyBaseDlg::DrawBmp(int x, int y, const QString& strFile, int& cx, int& cy) {
-  const QImage image = port::ui::loadImage(strFile);
+  const QImage image = port::ui::LoadImage(strFile);
   if (image.isNull()) return;
   cx = image.width();
   cy = image.height();

@@ -33,14 +33,14 @@ class ShadowCanvas {
 
 }  // namespace
 
-QRgb premultipliedPixel(COLORREF c, int a) {
+QRgb PremultipliedPixel(COLORREF c, int a) {
   const auto scaled = [a](int component) { return QRgb(component * a / 255); };
   return (QRgb(a) << 24) | (scaled(GetRValue(c)) << 16) | (scaled(GetGValue(c)) << 8) | scaled(GetBValue(c));
 }
 
-int derivedDarkness(UINT percent, UINT darkness) { return int(double(darkness) * (1.0 - double(percent) / 100.0)); }
+int DerivedDarkness(UINT percent, UINT darkness) { return int(double(darkness) * (1.0 - double(percent) / 100.0)); }
 
-QImage computeShadowImage(QSize windowSize, const QRegion& shapeIn, const ShadowParams& p) {
+QImage ComputeShadowImage(QSize windowSize, const QRegion& shapeIn, const ShadowParams& p) {
   const int wp = windowSize.width();
   const int hp = windowSize.height();
   const int s = p.size;
@@ -91,9 +91,9 @@ QImage computeShadowImage(QSize windowSize, const QRegion& shapeIn, const Shadow
       const double dist = std::sqrt(double(dx * dx + dy * dy));
       QRgb value = 0;
       if (dist < c)
-        value = premultipliedPixel(p.colour, p.darkness);
+        value = PremultipliedPixel(p.colour, p.darkness);
       else if (dist <= kr)
-        value = premultipliedPixel(p.colour, int((1.0 - (dist - c) / double(k + 1)) * p.darkness));
+        value = PremultipliedPixel(p.colour, int((1.0 - (dist - c) / double(k + 1)) * p.darkness));
       kernelAt(dx, dy) = value;
     }
   const auto stamp = [&](int x, int r) {
@@ -117,7 +117,7 @@ QImage computeShadowImage(QSize windowSize, const QRegion& shapeIn, const Shadow
   }
 
   // The solid part, with the window's own shape left clear.
-  const QRgb solid = premultipliedPixel(p.colour, p.darkness);
+  const QRgb solid = PremultipliedPixel(p.colour, p.darkness);
   const int rowEnd = std::max(hs - kr, std::min(hp + s - p.offsetY, hs));
   for (int r = std::min(kr, std::max(s - p.offsetY, 0)); r < rowEnd; ++r) {
     const Span cur = span(r);

@@ -12,23 +12,23 @@ using lookkit::RgbQuad;
 
 namespace {
 
-COLORREF colourOf(const RgbQuad& q) { return RGB(q.red, q.green, q.blue); }
-RgbQuad quadOf(COLORREF c, BYTE reserved = 0) { return {GetBValue(c), GetGValue(c), GetRValue(c), reserved}; }
+COLORREF ColourOf(const RgbQuad& q) { return RGB(q.red, q.green, q.blue); }
+RgbQuad QuadOf(COLORREF c, BYTE reserved = 0) { return {GetBValue(c), GetGValue(c), GetRValue(c), reserved}; }
 // 24-bit pixel values are 0x00RRGGBB.
-COLORREF colourOfPixel(DWORD v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
-DWORD pixelOf(COLORREF c) { return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c); }
+COLORREF ColourOfPixel(DWORD v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
+DWORD PixelOf(COLORREF c) { return DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c); }
 
-int squaredDistance(const RgbQuad& q, COLORREF c) {
+int SquaredDistance(const RgbQuad& q, COLORREF c) {
   const int r = q.red - GetRValue(c), g = q.green - GetGValue(c), b = q.blue - GetBValue(c);
   return r * r + g * g + b * b;
 }
 
 // The palette entry nearest `c` within a squared distance of 128, else -1.
-int nearestEntry(const std::vector<RgbQuad>& palette, COLORREF c) {
+int NearestEntry(const std::vector<RgbQuad>& palette, COLORREF c) {
   int best = -1;
   int bestDistance = 129;
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    const int d = squaredDistance(palette[i], c);
+    const int d = SquaredDistance(palette[i], c);
     if (d < bestDistance) best = int(i), bestDistance = d;
   }
   return best;
@@ -90,7 +90,7 @@ bool CDib::Changeable(COLORREF colour) const {
 }
 
 bool CDib::Changeable(const RgbQuad& colour, int index) const {
-  return Changeable(colourOf(colour)) && index != m_whiteIndex && index != m_blackIndex;
+  return Changeable(ColourOf(colour)) && index != m_whiteIndex && index != m_blackIndex;
 }
 
 // A new palette or pixel copy of variant `from` in which every changeable colour went
@@ -101,15 +101,15 @@ CDib::Variant CDib::Derive(int from, Change change) const {
   if (PaletteImage()) {
     std::vector<RgbQuad> palette = PaletteOf(from);
     for (std::size_t i = 0; i < palette.size(); ++i)
-      if (Changeable(palette[i], int(i))) palette[i] = quadOf(change(colourOf(palette[i])), palette[i].reserved);
+      if (Changeable(palette[i], int(i))) palette[i] = QuadOf(change(ColourOf(palette[i])), palette[i].reserved);
     variant.palette = std::move(palette);
   } else if (m_image->info.bitCount == 24) {
     QByteArray bits = BitsOf(from);
     const lookkit::DibInfo& info = m_image->info;
     for (int y = 0; y < info.Rows(); ++y)
       for (int x = 0; x < info.width; ++x) {
-        const COLORREF c = colourOfPixel(lookkit::DibPixel(info, bits, x, y));
-        if (Changeable(c)) lookkit::SetDibPixel(info, bits, x, y, pixelOf(change(c)));
+        const COLORREF c = ColourOfPixel(lookkit::DibPixel(info, bits, x, y));
+        if (Changeable(c)) lookkit::SetDibPixel(info, bits, x, y, PixelOf(change(c)));
       }
     variant.bits = std::move(bits);
   }
@@ -148,12 +148,12 @@ void CDib::GetIRange(double* low, double* high) {
       for (int x = 0; x < info.width; ++x)
         if (const DWORD i = lookkit::DibPixel(info, m_image->bits, x, y); i < used.size()) used[i] = true;
     for (std::size_t i = 0; i < used.size(); ++i)
-      if (used[i] && Changeable(m_image->palette[i], int(i))) take(colourOf(m_image->palette[i]));
+      if (used[i] && Changeable(m_image->palette[i], int(i))) take(ColourOf(m_image->palette[i]));
   } else {
     for (int y = 0; y < info.Rows(); ++y)
       for (int x = 0; x < info.width; ++x) {
         if (m_mask && (*m_mask)[std::size_t(y) * info.width + x]) continue;
-        const COLORREF c = colourOfPixel(lookkit::DibPixel(info, m_image->bits, x, y));
+        const COLORREF c = ColourOfPixel(lookkit::DibPixel(info, m_image->bits, x, y));
         if (Changeable(c)) take(c);
       }
   }
@@ -168,9 +168,9 @@ DWORD CDib::GetColorValue(int x, int y) const {
   if (PaletteImage()) {
     const DWORD index = lookkit::DibPixel(info, m_image->bits, x, y - 1);
     const auto& palette = PaletteOf(variant);
-    return index < palette.size() ? colourOf(palette[index]) : 0;
+    return index < palette.size() ? ColourOf(palette[index]) : 0;
   }
-  if (info.bitCount == 24) return colourOfPixel(lookkit::DibPixel(info, BitsOf(variant), x, y - 1));
+  if (info.bitCount == 24) return ColourOfPixel(lookkit::DibPixel(info, BitsOf(variant), x, y - 1));
   return 0;
 }
 
@@ -245,9 +245,9 @@ BOOL CDib::SetTransparent(COLORREF low, COLORREF high) {
   if (info.bitCount == 16 || info.bitCount == 32) return FALSE;
   std::vector<bool> mask(std::size_t(info.Rows()) * std::size_t(info.width), false);
   if (PaletteImage()) {
-    const int key = nearestEntry(m_image->palette, low);
-    if (m_blackIndex < 0) m_blackIndex = nearestEntry(m_image->palette, RGB(0, 0, 0));
-    if (m_whiteIndex < 0) m_whiteIndex = nearestEntry(m_image->palette, RGB(255, 255, 255));
+    const int key = NearestEntry(m_image->palette, low);
+    if (m_blackIndex < 0) m_blackIndex = NearestEntry(m_image->palette, RGB(0, 0, 0));
+    if (m_whiteIndex < 0) m_whiteIndex = NearestEntry(m_image->palette, RGB(255, 255, 255));
     if (key < 0) return FALSE;
     bool changed = false;
     for (int y = 0; y < info.Rows(); ++y)
@@ -266,7 +266,7 @@ BOOL CDib::SetTransparent(COLORREF low, COLORREF high) {
   };
   for (int y = 0; y < info.Rows(); ++y)
     for (int x = 0; x < info.width; ++x)
-      if (within(colourOfPixel(lookkit::DibPixel(info, m_image->bits, x, y)))) {
+      if (within(ColourOfPixel(lookkit::DibPixel(info, m_image->bits, x, y)))) {
         mask[std::size_t(y) * info.width + x] = true;
         lookkit::SetDibPixel(info, m_image->bits, x, y, 0);
       }

@@ -10,12 +10,12 @@ constexpr qsizetype kInfoHeaderSize = 40;
 constexpr DWORD kRgb = 0;
 
 template <typename T>
-T readLe(QByteArrayView data, qsizetype at) {
+T ReadLe(QByteArrayView data, qsizetype at) {
   return qFromLittleEndian<T>(data.data() + at);
 }
 
 template <typename T>
-void appendLe(QByteArray& out, T value) {
+void AppendLe(QByteArray& out, T value) {
   char bytes[sizeof(T)];
   qToLittleEndian<T>(value, bytes);
   out.append(bytes, qsizetype(sizeof(T)));
@@ -27,21 +27,21 @@ std::optional<DibImage> ParseDib(QByteArrayView file) {
   if (file.size() < kFileHeaderSize + kInfoHeaderSize) return std::nullopt;
   if (file[0] != 'B' || file[1] != 'M') return std::nullopt;
   const QByteArrayView rest = file.sliced(kFileHeaderSize);
-  const DWORD headerSize = readLe<DWORD>(rest, 0);
+  const DWORD headerSize = ReadLe<DWORD>(rest, 0);
   // The 40-byte header and its longer successors; their extra fields are not used.
   if (headerSize < kInfoHeaderSize || headerSize > 124 || headerSize > DWORD(rest.size())) return std::nullopt;
 
   DibImage image;
   DibInfo& info = image.info;
-  info.width = readLe<qint32>(rest, 4);
-  info.height = readLe<qint32>(rest, 8);
-  const WORD planes = readLe<quint16>(rest, 12);
-  info.bitCount = readLe<quint16>(rest, 14);
-  const DWORD compression = readLe<quint32>(rest, 16);
-  info.xPelsPerMeter = readLe<qint32>(rest, 24);
-  info.yPelsPerMeter = readLe<qint32>(rest, 28);
-  info.clrUsed = readLe<quint32>(rest, 32);
-  info.clrImportant = readLe<quint32>(rest, 36);
+  info.width = ReadLe<qint32>(rest, 4);
+  info.height = ReadLe<qint32>(rest, 8);
+  const WORD planes = ReadLe<quint16>(rest, 12);
+  info.bitCount = ReadLe<quint16>(rest, 14);
+  const DWORD compression = ReadLe<quint32>(rest, 16);
+  info.xPelsPerMeter = ReadLe<qint32>(rest, 24);
+  info.yPelsPerMeter = ReadLe<qint32>(rest, 28);
+  info.clrUsed = ReadLe<quint32>(rest, 32);
+  info.clrImportant = ReadLe<quint32>(rest, 36);
 
   if (planes != 1 || compression != kRgb) return std::nullopt;
   if (info.width <= 0 || info.width > kMaxDibSide || info.height == 0 || info.height < -kMaxDibSide ||
@@ -81,21 +81,21 @@ QByteArray SerializeDib(const DibInfo& info, const std::vector<RgbQuad>& palette
   QByteArray out;
   out.reserve(qsizetype(offset) + qsizetype(pixelBytes));
   out.append("BM", 2);
-  appendLe<quint32>(out, offset + pixelBytes);
-  appendLe<quint16>(out, 0);
-  appendLe<quint16>(out, 0);
-  appendLe<quint32>(out, offset);
-  appendLe<quint32>(out, quint32(kInfoHeaderSize));
-  appendLe<qint32>(out, info.width);
-  appendLe<qint32>(out, info.height);
-  appendLe<quint16>(out, 1);
-  appendLe<quint16>(out, info.bitCount);
-  appendLe<quint32>(out, kRgb);
-  appendLe<quint32>(out, pixelBytes);
-  appendLe<qint32>(out, info.xPelsPerMeter);
-  appendLe<qint32>(out, info.yPelsPerMeter);
-  appendLe<quint32>(out, info.clrUsed);
-  appendLe<quint32>(out, info.clrImportant);
+  AppendLe<quint32>(out, offset + pixelBytes);
+  AppendLe<quint16>(out, 0);
+  AppendLe<quint16>(out, 0);
+  AppendLe<quint32>(out, offset);
+  AppendLe<quint32>(out, quint32(kInfoHeaderSize));
+  AppendLe<qint32>(out, info.width);
+  AppendLe<qint32>(out, info.height);
+  AppendLe<quint16>(out, 1);
+  AppendLe<quint16>(out, info.bitCount);
+  AppendLe<quint32>(out, kRgb);
+  AppendLe<quint32>(out, pixelBytes);
+  AppendLe<qint32>(out, info.xPelsPerMeter);
+  AppendLe<qint32>(out, info.yPelsPerMeter);
+  AppendLe<quint32>(out, info.clrUsed);
+  AppendLe<quint32>(out, info.clrImportant);
   for (const RgbQuad& q : palette) {
     const char entry[4] = {char(q.blue), char(q.green), char(q.red), char(q.reserved)};
     out.append(entry, 4);
@@ -108,7 +108,7 @@ QByteArray SerializeDib(const DibInfo& info, const std::vector<RgbQuad>& palette
 namespace {
 
 // The byte offset of row y (from the top) and whether the pixel lies inside the data.
-std::optional<qsizetype> rowOffset(const DibInfo& info, const QByteArray& bits, int x, int y) {
+std::optional<qsizetype> RowOffset(const DibInfo& info, const QByteArray& bits, int x, int y) {
   if (x < 0 || y < 0 || x >= info.width || y >= info.Rows()) return std::nullopt;
   const int stored = info.BottomUp() ? info.Rows() - 1 - y : y;
   const std::int64_t at = std::int64_t(stored) * info.Stride();
@@ -119,7 +119,7 @@ std::optional<qsizetype> rowOffset(const DibInfo& info, const QByteArray& bits, 
 }  // namespace
 
 DWORD DibPixel(const DibInfo& info, const QByteArray& bits, int x, int y) {
-  const auto row = rowOffset(info, bits, x, y);
+  const auto row = RowOffset(info, bits, x, y);
   if (!row) return 0;
   const auto* p = reinterpret_cast<const BYTE*>(bits.constData()) + *row;
   switch (info.bitCount) {
@@ -141,7 +141,7 @@ DWORD DibPixel(const DibInfo& info, const QByteArray& bits, int x, int y) {
 }
 
 void SetDibPixel(const DibInfo& info, QByteArray& bits, int x, int y, DWORD value) {
-  const auto row = rowOffset(info, bits, x, y);
+  const auto row = RowOffset(info, bits, x, y);
   if (!row) return;
   auto* p = reinterpret_cast<BYTE*>(bits.data()) + *row;
   switch (info.bitCount) {

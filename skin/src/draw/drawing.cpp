@@ -5,7 +5,7 @@
 
 void DrawPicture(const QString& path, CDC* dc, int x, int y, int width, int height) {
   if (!dc) return;
-  const QImage image = port::ui::loadImage(path);
+  const QImage image = port::ui::LoadImage(path);
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) return;
   // Integer fitting along the longer side first, then the other side if it still overflows.
   const int pw = image.width();

@@ -5,7 +5,7 @@ namespace {
 
 // A colour k quarters (or thirds) of the way from the edge to the inner colour, per channel,
 // with truncating integer steps.
-COLORREF blend(COLORREF edge, COLORREF inner, int k, int parts) {
+COLORREF Blend(COLORREF edge, COLORREF inner, int k, int parts) {
   const auto channel = [&](int e, int i) { return e + k * ((i - e) / parts); };
   return RGB(channel(GetRValue(edge), GetRValue(inner)), channel(GetGValue(edge), GetGValue(inner)),
              channel(GetBValue(edge), GetBValue(inner)));
@@ -36,7 +36,7 @@ void DrawSmallCorner(CDC* dc, int x, int y, int corner, COLORREF edge, COLORREF 
     default:
       return;
   }
-  const COLORREF third = blend(edge, inner, 1, 3);
+  const COLORREF third = Blend(edge, inner, 1, 3);
   DrawDot(dc, x, y, outer);
   DrawDot(dc, x + bx1, y + by1, third);
   DrawDot(dc, x + bx2, y + by2, third);
@@ -69,9 +69,9 @@ void DrawCorner(CDC* dc, int x, int y, COLORREF edge, int corner, COLORREF inner
     dc->FillSolidRect(left, top, w, h, colour);
   };
   const auto dot = [&](int a, int b, COLORREF colour) { DrawDot(dc, x + sx * a, y + sy * b, colour); };
-  const COLORREF quarter = blend(edge, inner, 1, 4);
-  const COLORREF half = blend(edge, inner, 2, 4);
-  const COLORREF threeQuarters = blend(edge, inner, 3, 4);
+  const COLORREF quarter = Blend(edge, inner, 1, 4);
+  const COLORREF half = Blend(edge, inner, 2, 4);
+  const COLORREF threeQuarters = Blend(edge, inner, 3, 4);
   fill(0, 0, s, s + 3, outer);
   fill(s, 0, 3, s, outer);
   dot(s, s, outer);

@@ -7,10 +7,10 @@
 namespace {
 
 // Pictures are read as they are, with their own alpha and no key colour.
-QImage picture(const QString& path) { return path.isEmpty() ? QImage() : port::ui::loadImage(path, std::nullopt); }
+QImage Picture(const QString& path) { return path.isEmpty() ? QImage() : port::ui::LoadImage(path, std::nullopt); }
 
 // Every channel becomes 0.3 R + 0.59 G + 0.11 B; alpha is kept.
-QImage matrixGrey(const QImage& image) {
+QImage MatrixGrey(const QImage& image) {
   QImage grey = image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < grey.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
@@ -23,7 +23,7 @@ QImage matrixGrey(const QImage& image) {
   return grey;
 }
 
-void drawStretched(CDC* dc, const QImage& image, int x, int y, int width, int height) {
+void DrawStretched(CDC* dc, const QImage& image, int x, int y, int width, int height) {
   if (!dc || image.isNull()) return;
   dc->DrawImage(RECT{x, y, x + width, y + height}, image, RECT{0, 0, image.width(), image.height()});
 }
@@ -36,30 +36,30 @@ void DrawGrid(COLORREF top, COLORREF bottom, CDC* dc, int x, int y, int width, i
 }
 
 void DrawZoomPicture(const QString& path, CDC* dc, int x, int y, int width, int height) {
-  drawStretched(dc, picture(path), x, y, width, height);
+  DrawStretched(dc, Picture(path), x, y, width, height);
 }
 
 void DrawPictureEx(const QString& path, CDC* dc, int x, int y, COLORREF) {
-  const QImage image = picture(path);
+  const QImage image = Picture(path);
   if (image.width() <= 0 || image.height() <= 0) return;
-  drawStretched(dc, matrixGrey(image), x, y, image.width(), image.height());
+  DrawStretched(dc, MatrixGrey(image), x, y, image.width(), image.height());
 }
 
 void DrawGlowPictureEx(const QString& path, CDC* dc, int x, int y, int width, int height) {
-  const QImage image = picture(path);
+  const QImage image = Picture(path);
   if (image.isNull()) return;
-  drawStretched(dc, matrixGrey(image), x, y, width, height);
+  DrawStretched(dc, MatrixGrey(image), x, y, width, height);
 }
 
 void DrawTransparentBmp(const QString& path, CDC* dc, int x, int y, int width, int height) {
   if (!dc || path.isEmpty()) return;
-  const QImage image = port::ui::loadImage(path, kBitmapKeyColour);
+  const QImage image = port::ui::LoadImage(path, kBitmapKeyColour);
   if (image.isNull()) return;
-  drawStretched(dc, image, x, y, width == -1 ? image.width() : width, height == -1 ? image.height() : height);
+  DrawStretched(dc, image, x, y, width == -1 ? image.width() : width, height == -1 ? image.height() : height);
 }
 
 CBitmap* loadPicture(const QString& path) {
-  const QImage image = picture(path);
+  const QImage image = Picture(path);
   if (image.isNull()) return nullptr;
   return new CBitmap(image.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied));

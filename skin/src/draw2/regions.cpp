@@ -28,7 +28,7 @@ QRegion CreateRgnFromFile(const CBitmap& bitmap, COLORREF key) {
 namespace {
 
 // The opaque pixels of `slice` of the texture's image, at the origin.
-QRegion sliceRegion(CTexture* texture, const CRect& slice) {
+QRegion SliceRegion(CTexture* texture, const CRect& slice) {
   if (slice.IsRectEmpty()) return {};
   QRegion region;
   if (FAILED(texture->GetRegion(&region, &slice))) return {};
@@ -36,14 +36,14 @@ QRegion sliceRegion(CTexture* texture, const CRect& slice) {
 }
 
 // Copies of `part` every `step` pixels along x (or y) from 0 until `extent` is covered.
-QRegion repeat(const QRegion& part, int step, int extent, bool horizontal) {
+QRegion Repeat(const QRegion& part, int step, int extent, bool horizontal) {
   QRegion result;
   if (step <= 0) return result;
   for (int at = 0; at < extent; at += step) result += part.translated(horizontal ? at : 0, horizontal ? 0 : at);
   return result;
 }
 
-QRegion rect(LONG l, LONG t, LONG r, LONG b) {
+QRegion Rect(LONG l, LONG t, LONG r, LONG b) {
   return r > l && b > t ? QRegion(int(l), int(t), int(r - l), int(b - t)) : QRegion();
 }
 
@@ -63,29 +63,29 @@ std::unique_ptr<CRgn> GetTextureRgn(CTexture* texture, SIZE size, bool solidEdge
   const LONG bottomHeight = H - b - 1;
 
   QRegion region;
-  region += sliceRegion(texture, CRect(0, 0, l, t));
-  region += sliceRegion(texture, CRect(r + 1, 0, W, t)).translated(int(cx - rightWidth), 0);
-  region += sliceRegion(texture, CRect(0, b + 1, l, H)).translated(0, int(cy - bottomHeight));
-  region += sliceRegion(texture, CRect(r + 1, b + 1, W, H)).translated(int(cx - rightWidth), int(cy - bottomHeight));
+  region += SliceRegion(texture, CRect(0, 0, l, t));
+  region += SliceRegion(texture, CRect(r + 1, 0, W, t)).translated(int(cx - rightWidth), 0);
+  region += SliceRegion(texture, CRect(0, b + 1, l, H)).translated(0, int(cy - bottomHeight));
+  region += SliceRegion(texture, CRect(r + 1, b + 1, W, H)).translated(int(cx - rightWidth), int(cy - bottomHeight));
   if (solidEdges) {
-    region += rect(0, t, cx, cy - bottomHeight);
-    region += rect(l, 0, cx - rightWidth, cy);
+    region += Rect(0, t, cx, cy - bottomHeight);
+    region += Rect(l, 0, cx - rightWidth, cy);
     return std::make_unique<CRgn>(region);
   }
   const CRect top(l, 0, r + 1, t), bottom(l, b + 1, r + 1, H), left(0, t, l, b + 1), right(r + 1, t, W, b + 1);
   if (!top.IsRectEmpty())
-    region += repeat(sliceRegion(texture, top), int(top.Width()), int(cx), true) & rect(l, 0, cx - rightWidth, t);
+    region += Repeat(SliceRegion(texture, top), int(top.Width()), int(cx), true) & Rect(l, 0, cx - rightWidth, t);
   if (!bottom.IsRectEmpty())
     region +=
-        repeat(sliceRegion(texture, bottom).translated(0, int(cy - bottomHeight)), int(bottom.Width()), int(cx), true) &
-        rect(l, cy - bottomHeight, cx - rightWidth, cy);
+        Repeat(SliceRegion(texture, bottom).translated(0, int(cy - bottomHeight)), int(bottom.Width()), int(cx), true) &
+        Rect(l, cy - bottomHeight, cx - rightWidth, cy);
   if (!left.IsRectEmpty())
-    region += repeat(sliceRegion(texture, left), int(left.Height()), int(cy), false) & rect(0, t, l, cy - bottomHeight);
+    region += Repeat(SliceRegion(texture, left), int(left.Height()), int(cy), false) & Rect(0, t, l, cy - bottomHeight);
   if (!right.IsRectEmpty())
     region +=
-        repeat(sliceRegion(texture, right).translated(int(cx - rightWidth), 0), int(right.Height()), int(cy), false) &
-        rect(cx - rightWidth, t, cx, cy - bottomHeight);
-  region += rect(l, t, cx - rightWidth, cy - bottomHeight);
+        Repeat(SliceRegion(texture, right).translated(int(cx - rightWidth), 0), int(right.Height()), int(cy), false) &
+        Rect(cx - rightWidth, t, cx, cy - bottomHeight);
+  region += Rect(l, t, cx - rightWidth, cy - bottomHeight);
   return std::make_unique<CRgn>(region);
 }
 

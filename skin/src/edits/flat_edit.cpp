@@ -68,7 +68,7 @@ LRESULT CFlatEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       CPen pen(PS_SOLID, 1, m_frameColour);
       CPen* old = dc->SelectObject(&pen);
       dc->GetPainter()->setBrush(Qt::NoBrush);
-      dc->GetPainter()->setPen(toQColor(m_frameColour));
+      dc->GetPainter()->setPen(ToQColor(m_frameColour));
       dc->GetPainter()->drawRoundedRect(QRect(frame.left, frame.top, frame.Width() - 1, frame.Height() - 1), 2, 2);
       dc->SelectObject(old);
       if (!IsWindowEnabled() || (GetStyle() & ES_READONLY)) {

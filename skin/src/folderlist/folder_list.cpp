@@ -10,7 +10,7 @@ namespace {
 
 constexpr UINT_PTR kHoverTimer = 1;
 
-std::unique_ptr<CFont> songFont(int height, LONG weight) {
+std::unique_ptr<CFont> SongFont(int height, LONG weight) {
   auto font = std::make_unique<CFont>();
   font->CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体"_s);
   return font;
@@ -85,7 +85,7 @@ void CFolderList::SetCorlor(COLORREF background, COLORREF selection, COLORREF te
   m_textColour = text;
 }
 
-void CFolderList::SetTextFont(DWORD weight, int height) { m_font = songFont(height, LONG(weight)); }
+void CFolderList::SetTextFont(DWORD weight, int height) { m_font = SongFont(height, LONG(weight)); }
 
 int CFolderList::GlobalIndex(const tagItem* wanted) const {
   for (int i = 0; i < GetItemCount(); ++i)
@@ -98,7 +98,7 @@ void CFolderList::DrawItem(DRAWITEMSTRUCT* drawItem) {
   CRect client;
   GetClientRect(&client);
   dc->FillSolidRect(client, m_bkColour);
-  if (!m_font) m_font = songFont(12, FW_NORMAL);
+  if (!m_font) m_font = SongFont(12, FW_NORMAL);
   CFont* previous = dc->SelectObject(m_font.get());
   dc->SetBkMode(TRANSPARENT);
   int y = 0;

@@ -21,7 +21,7 @@ bool g_cacheGone = false;
 
 ImageCache::~ImageCache() {
   Clear();
-  if (this == &imageCache()) g_cacheGone = true;
+  if (this == &SharedImageCache()) g_cacheGone = true;
 }
 
 std::shared_ptr<CCachedImage> ImageCache::Acquire(const QString& key, bool* created) {
@@ -72,7 +72,7 @@ void ImageCache::Clear() {
   m_images.clear();
 }
 
-ImageCache& imageCache() {
+ImageCache& SharedImageCache() {
   static ImageCache cache;
   return cache;
 }
@@ -82,7 +82,7 @@ void ReleaseCachedImage(std::shared_ptr<CCachedImage>& holder) {
     holder.reset();
     return;
   }
-  imageCache().Release(holder);
+  SharedImageCache().Release(holder);
 }
 
 }  // namespace lookkit

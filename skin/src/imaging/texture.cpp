@@ -77,7 +77,7 @@ void CTexture::Reacquire() {
   if (!m_dirty) return;
   m_dirty = false;
   bool created = false;
-  std::shared_ptr<CCachedImage> image = lookkit::imageCache().Acquire(CacheKey(), &created);
+  std::shared_ptr<CCachedImage> image = lookkit::SharedImageCache().Acquire(CacheKey(), &created);
   if (image != m_image) {
     if (m_image) lookkit::ReleaseCachedImage(m_image);
     m_image = image;
@@ -188,7 +188,7 @@ void CTexture::TileFill(CDC* dc, const CRect& source, const CRect& target, bool 
   if (source.Width() < 0 || source.Height() < 0 || target.Width() < 0 || target.Height() < 0) return;
   if (!image || image->isNull() || source.Width() < 1 || source.Height() < 1 || target.IsRectEmpty()) return;
   QImage tiles = lookkit::TileImage(*image, source, target.Size());
-  if (!opaque && m_trans) port::ui::applyKeyColour(tiles, m_mask);
+  if (!opaque && m_trans) port::ui::ApplyKeyColour(tiles, m_mask);
   dc->DrawImage(target, tiles);
 }
 

@@ -15,7 +15,7 @@ QImage LoadTextureImage(const QString& path, bool transparent, bool gray, COLORR
   QImage image = reader.read();
   if (image.isNull()) return {};
   if (transparent)
-    port::ui::applyKeyColour(image, mask);
+    port::ui::ApplyKeyColour(image, mask);
   else
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return gray ? GrayImage(image) : image;

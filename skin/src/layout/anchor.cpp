@@ -11,14 +11,14 @@ struct AnchorPoint {
   LONG y;
 };
 
-constexpr bool isSet(LONG v) { return v != kUnsetCoordinate; }
+constexpr bool IsSet(LONG v) { return v != kUnsetCoordinate; }
 
 const char16_t* const kNames[] = {nullptr,      u"TOPLEFT",      u"TOPRIGHT",   u"BOTTOMLEFT",  u"BOTTOMRIGHT",
                                   u"TOPCENTER", u"BOTTOMCENTER", u"LEFTCENTER", u"RIGHTCENTER", u"CENTER",
                                   u"TOP",       u"BOTTOM",       u"LEFT",       u"RIGHT"};
 constexpr BYTE kLastCode = 13;
 
-AnchorPoint pointOf(BYTE code, const CRect& r) {
+AnchorPoint PointOf(BYTE code, const CRect& r) {
   const LONG cx = r.left + (r.right - r.left) / 2;
   const LONG cy = r.top + (r.bottom - r.top) / 2;
   switch (code) {
@@ -53,12 +53,12 @@ AnchorPoint pointOf(BYTE code, const CRect& r) {
   }
 }
 
-void fill(LONG& target, LONG value) {
-  if (isSet(value) && !isSet(target)) target = value;
+void Fill(LONG& target, LONG value) {
+  if (IsSet(value) && !IsSet(target)) target = value;
 }
 
 // Codes outside the table name no code (0).
-BYTE codeOf(const QString& name) {
+BYTE CodeOf(const QString& name) {
   for (BYTE code = 1; code <= kLastCode; ++code)
     if (name == QString::fromUtf16(kNames[code])) return code;
   return 0;
@@ -67,9 +67,9 @@ BYTE codeOf(const QString& name) {
 }  // namespace
 
 void CAnchor::AddAnchor(BYTE elementPoint, BYTE referencePoint, const CRect& reference, CPoint offset) {
-  AnchorPoint p = pointOf(referencePoint, reference);
-  if (isSet(p.x)) p.x += offset.x;
-  if (isSet(p.y)) p.y += offset.y;
+  AnchorPoint p = PointOf(referencePoint, reference);
+  if (IsSet(p.x)) p.x += offset.x;
+  if (IsSet(p.y)) p.y += offset.y;
   LONG* x = &m_rect.left;
   LONG* y = &m_rect.top;
   switch (elementPoint) {
@@ -118,36 +118,36 @@ void CAnchor::AddAnchor(BYTE elementPoint, BYTE referencePoint, const CRect& ref
     default:
       break;  // 1 and codes outside the table: the top-left corner
   }
-  if (x) fill(*x, p.x);
-  if (y) fill(*y, p.y);
+  if (x) Fill(*x, p.x);
+  if (y) Fill(*y, p.y);
 
   CRectEx& r = m_rect;
-  if (!isSet(r.left) && isSet(r.right) && isSet(r.centerX)) r.left = 2 * r.centerX - r.right;
-  if (!isSet(r.right) && isSet(r.left) && isSet(r.centerX)) r.right = 2 * r.centerX - r.left;
-  if (!isSet(r.top) && isSet(r.bottom) && isSet(r.centerY)) r.top = 2 * r.centerY - r.bottom;
-  if (!isSet(r.bottom) && isSet(r.top) && isSet(r.centerY)) r.bottom = 2 * r.centerY - r.top;
+  if (!IsSet(r.left) && IsSet(r.right) && IsSet(r.centerX)) r.left = 2 * r.centerX - r.right;
+  if (!IsSet(r.right) && IsSet(r.left) && IsSet(r.centerX)) r.right = 2 * r.centerX - r.left;
+  if (!IsSet(r.top) && IsSet(r.bottom) && IsSet(r.centerY)) r.top = 2 * r.centerY - r.bottom;
+  if (!IsSet(r.bottom) && IsSet(r.top) && IsSet(r.centerY)) r.bottom = 2 * r.centerY - r.top;
 }
 
 CRect CAnchor::GetAnchorResult(VCalcSizeSupporter* supplier) { return RectExToRect(m_rect, supplier); }
 
 CRect CAnchor::RectExToRect(CRectEx& r, VCalcSizeSupporter* supplier) {
-  if (isSet(r.left) && isSet(r.top) && isSet(r.right) && isSet(r.bottom))
+  if (IsSet(r.left) && IsSet(r.top) && IsSet(r.right) && IsSet(r.bottom))
     return CRect(r.left, r.top, r.right, r.bottom);
-  const LONG fixedWidth = isSet(r.left) && isSet(r.right) ? r.right - r.left : -1;
-  const LONG fixedHeight = isSet(r.top) && isSet(r.bottom) ? r.bottom - r.top : -1;
+  const LONG fixedWidth = IsSet(r.left) && IsSet(r.right) ? r.right - r.left : -1;
+  const LONG fixedHeight = IsSet(r.top) && IsSet(r.bottom) ? r.bottom - r.top : -1;
   // Without a supplier nothing more can be fixed.
   if (!supplier) return CRect(r.left, r.top, r.right, r.bottom);
   const SIZE size = supplier->CalcSize(fixedWidth, fixedHeight);
   const LONG w = size.cx;
   const LONG h = size.cy;
-  if (!isSet(r.left) && isSet(r.right)) r.left = r.right - w;
-  if (!isSet(r.right) && isSet(r.left)) r.right = r.left + w;
-  if (!isSet(r.left) && isSet(r.centerX)) r.left = r.centerX - w / 2;
-  if (!isSet(r.right) && isSet(r.centerX)) r.right = r.centerX + w - w / 2;
-  if (!isSet(r.top) && isSet(r.bottom)) r.top = r.bottom - h;
-  if (!isSet(r.bottom) && isSet(r.top)) r.bottom = r.top + h;
-  if (!isSet(r.top) && isSet(r.centerY)) r.top = r.centerY - h / 2;
-  if (!isSet(r.bottom) && isSet(r.centerY)) r.bottom = r.centerY + h - h / 2;
+  if (!IsSet(r.left) && IsSet(r.right)) r.left = r.right - w;
+  if (!IsSet(r.right) && IsSet(r.left)) r.right = r.left + w;
+  if (!IsSet(r.left) && IsSet(r.centerX)) r.left = r.centerX - w / 2;
+  if (!IsSet(r.right) && IsSet(r.centerX)) r.right = r.centerX + w - w / 2;
+  if (!IsSet(r.top) && IsSet(r.bottom)) r.top = r.bottom - h;
+  if (!IsSet(r.bottom) && IsSet(r.top)) r.bottom = r.top + h;
+  if (!IsSet(r.top) && IsSet(r.centerY)) r.top = r.centerY - h / 2;
+  if (!IsSet(r.bottom) && IsSet(r.centerY)) r.bottom = r.centerY + h - h / 2;
   return CRect(r.left, r.top, r.right, r.bottom);
 }
 
@@ -158,7 +158,7 @@ HRESULT CFrameAnchorHelper::SetAnchor(LPCWSTR text) {
   rest.remove(QLatin1Char(' '));
   int stored = 0;
   const auto add = [&](const QString& token) {
-    if (const BYTE code = codeOf(token)) m_codes |= DWORD(code) << (8 * stored++);
+    if (const BYTE code = CodeOf(token)) m_codes |= DWORD(code) << (8 * stored++);
   };
   for (qsizetype comma = rest.indexOf(QLatin1Char(',')); comma >= 0; comma = rest.indexOf(QLatin1Char(','))) {
     if (stored == 4) return S_OK;

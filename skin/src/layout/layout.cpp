@@ -5,7 +5,7 @@
 
 namespace {
 
-void moveWindow(HWND window, const CRect& r) {
+void MoveWindow(HWND window, const CRect& r) {
   if (CWnd* wnd = CWnd::FromHandle(window)) wnd->MoveWindow(r.left, r.top, r.Width(), r.Height(), TRUE);
 }
 
@@ -63,7 +63,7 @@ void CIFrame::SetData(IBaseData* data) { m_data = ComPtr<IBaseData>(data); }
 
 void CIFrame::SetAnchorRect(const CRect& rect) {
   m_anchorRect = rect;
-  moveWindow(hwnd, rect);
+  MoveWindow(hwnd, rect);
 }
 
 void CIFrame::AddElement(CIFrame element) { m_children.push_back(std::move(element)); }
@@ -132,7 +132,7 @@ void CIFrame::LayoutElement() {
       default:
         continue;  // no place of its own
     }
-    moveWindow(c.hwnd, CRect(x, y, right, bottom));
+    MoveWindow(c.hwnd, CRect(x, y, right, bottom));
   }
 }
 

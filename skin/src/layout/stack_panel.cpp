@@ -2,7 +2,7 @@
 
 namespace {
 
-SIZE slotOf(const CIFrame& e) {
+SIZE SlotOf(const CIFrame& e) {
   CRect m;
   e.get_margin(m);
   SIZE s;
@@ -98,7 +98,7 @@ HRESULT CStackPanel::GetFrameByLayoutOrder(UINT index, CIFrame** element) const 
 void CStackPanel::PlaceColumnOrRow(const std::vector<CIFrame*>& pending, LONG x, LONG y, LONG extent,
                                    bool column) const {
   for (CIFrame* e : pending) {
-    SIZE slot = slotOf(*e);
+    SIZE slot = SlotOf(*e);
     if (column) {
       e->SetAnchorRect(CRect(x, y, x + extent, y + slot.cy));
       y += slot.cy;
@@ -134,7 +134,7 @@ HRESULT CStackPanel::Layout_Internal(CIFrame* start) {
     if (e == start) placing = true;
     if (e->m_hidden) continue;
     // With `same`, every element after the first takes the first one's slot.
-    const SIZE slot = m_same && haveTemplate ? templateSlot : slotOf(*e);
+    const SIZE slot = m_same && haveTemplate ? templateSlot : SlotOf(*e);
     // A column or row element takes `own`, or with `same` the first one's rect moved to `at`.
     const auto place = [&](const CRect& own) {
       if (!placing) return;
@@ -196,7 +196,7 @@ HRESULT CStackPanel::CalcClientSize(SIZE, SIZE* size) const {
   SIZE first{};
   for (const CIFrame* e : m_frames) {
     if (!e || e->m_hidden) continue;
-    const SIZE slot = m_same && haveFirst ? first : slotOf(*e);
+    const SIZE slot = m_same && haveFirst ? first : SlotOf(*e);
     if (!haveFirst) {
       haveFirst = true;
       first = slot;

@@ -11,7 +11,7 @@ class MenuFrameFilter : public QObject {
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::Show)
       if (auto* menu = qobject_cast<QMenu*>(object); menu && menu->property("lookkitFrame").isNull()) {
-        const QColor frame = toQColor(CMenuWndHook::kFrameColour);
+        const QColor frame = ToQColor(CMenuWndHook::kFrameColour);
         menu->setProperty("lookkitFrame", true);
         menu->setStyleSheet(QStringLiteral("QMenu { border: 1px solid %1; background: white; }").arg(frame.name()));
       }

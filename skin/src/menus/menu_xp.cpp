@@ -15,19 +15,19 @@ constexpr COLORREF kCheckKey = 0xE400FF;
 // Every item object alive, so that item data is recognised without reading memory that
 // belongs to another owner (which may be anything, even a plain number). Menus live on the
 // main thread only.
-std::unordered_set<const CMenuXPItem*>& liveItems() {
+std::unordered_set<const CMenuXPItem*>& LiveItems() {
   static std::unordered_set<const CMenuXPItem*> items;
   return items;
 }
 
 // The item object behind item data, or null when the data is not one of ours.
-CMenuXPItem* itemOf(std::uintptr_t data) {
+CMenuXPItem* ItemOf(std::uintptr_t data) {
   auto* item = reinterpret_cast<CMenuXPItem*>(data);
-  return liveItems().contains(item) && item->IsMyData() ? item : nullptr;
+  return LiveItems().contains(item) && item->IsMyData() ? item : nullptr;
 }
 
 // The check mark pictures (10 × 9), drawn on the key colour.
-CBitmap checkMark(bool selected) {
+CBitmap CheckMark(bool selected) {
   CBitmap bitmap;
   bitmap.CreateBitmap(10, 9, kCheckKey);
   const COLORREF ink = selected ? RGB(255, 255, 255) : RGB(0, 0, 0);
@@ -39,10 +39,10 @@ CBitmap checkMark(bool selected) {
 
 }  // namespace
 
-CMenuXPItem::CMenuXPItem() { liveItems().insert(this); }
+CMenuXPItem::CMenuXPItem() { LiveItems().insert(this); }
 
 CMenuXPItem::~CMenuXPItem() {
-  liveItems().erase(this);
+  LiveItems().erase(this);
   if (m_hIcon) DestroyIcon(m_hIcon);
 }
 
@@ -55,7 +55,7 @@ CMenuXPItem::CMenuXPItem(const CMenuXPItem& other)
       m_strText(other.m_strText),
       m_hIcon(CopyIcon(other.m_hIcon)),
       m_nSize(other.m_nSize) {
-  liveItems().insert(this);
+  LiveItems().insert(this);
 }
 
 CMenuXPText::CMenuXPText(DWORD id, const QString& text, HICON icon) {
@@ -99,7 +99,7 @@ void CMenuXP::Clear() {
   const UINT count = GetMenuItemCount();
   if (count == UINT(-1)) return;
   for (UINT i = 0; i < count; ++i) {
-    if (GetMenuState(i, MF_BYPOSITION) & MF_OWNERDRAW) delete itemOf(GetMenuItemData(i, MF_BYPOSITION));
+    if (GetMenuState(i, MF_BYPOSITION) & MF_OWNERDRAW) delete ItemOf(GetMenuItemData(i, MF_BYPOSITION));
     delete dynamic_cast<CMenuXP*>(GetSubMenu(int(i)));
   }
 }
@@ -171,7 +171,7 @@ LRESULT CMenuXP::OnMenuChar(UINT character, UINT, CMenu* menu) {
     const UINT state = menu->GetMenuState(i, MF_BYPOSITION);
     if (state & MF_HILITE) highlighted = int(i);
     if (!(state & MF_OWNERDRAW)) continue;
-    const CMenuXPItem* item = itemOf(menu->GetMenuItemData(i, MF_BYPOSITION));
+    const CMenuXPItem* item = ItemOf(menu->GetMenuItemData(i, MF_BYPOSITION));
     if (!item) continue;
     const qsizetype amp = item->m_strText.indexOf(QLatin1Char('&'));
     if (amp >= 0 && amp + 1 < item->m_strText.size() && item->m_strText.at(amp + 1).toUpper() == typed)
@@ -186,7 +186,7 @@ LRESULT CMenuXP::OnMenuChar(UINT character, UINT, CMenu* menu) {
 
 void CMenuXP::MeasureItem(MEASUREITEMSTRUCT* measure) {
   if (!measure || measure->CtlType != ODT_MENU) return;
-  const CMenuXPItem* item = itemOf(measure->itemData);
+  const CMenuXPItem* item = ItemOf(measure->itemData);
   if (!item) return;
   if (item->m_bSideBar) {
     measure->itemWidth = UINT(item->m_nSize);
@@ -213,7 +213,7 @@ void CMenuXP::MeasureItem(MEASUREITEMSTRUCT* measure) {
 void CMenuXP::DrawItem(DRAWITEMSTRUCT* draw) {
   if (!draw || draw->CtlType != ODT_MENU || !draw->hDC) return;
   // Only item objects of this library are drawn; data of another owner is left alone.
-  const CMenuXPItem* item = itemOf(draw->itemData);
+  const CMenuXPItem* item = ItemOf(draw->itemData);
   if (!item) return;
   CDC* dc = draw->hDC;
   const CRect rect(draw->rcItem);
@@ -299,7 +299,7 @@ void CMenuXP::DrawEmbossed(CDC* dc, HICON icon, CRect rect, BOOL) {
   const auto shape = [&](COLORREF colour) {
     QImage mask(scaled.size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
-    const QRgb ink = toQColor(colour).rgba();
+    const QRgb ink = ToQColor(colour).rgba();
     for (int y = 0; y < scaled.height(); ++y)
       for (int x = 0; x < scaled.width(); ++x)
         if (qAlpha(scaled.pixel(x, y)) > 127) mask.setPixel(x, y, ink);
@@ -311,7 +311,7 @@ void CMenuXP::DrawEmbossed(CDC* dc, HICON icon, CRect rect, BOOL) {
 }
 
 void CMenuXP::DrawCheckMark(CDC* dc, CRect rect, BOOL selected) {
-  const CBitmap mark = checkMark(selected);
+  const CBitmap mark = CheckMark(selected);
   CRect target = rect;
   if (rect.Width() > mark.Width()) {
     const int x = rect.left + (rect.Width() - mark.Width()) / 2;

@@ -28,7 +28,7 @@ struct Choice {
   const char16_t* text;
 };
 
-std::vector<Choice> choicesOf(UINT type) {
+std::vector<Choice> ChoicesOf(UINT type) {
   switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
       return {{IDOK, u"确定"}, {IDCANCEL, u"取消"}};
@@ -46,7 +46,7 @@ std::vector<Choice> choicesOf(UINT type) {
 class SkinMessageBox : public CCommonDlg {
  public:
   SkinMessageBox(CWnd* owner, const QString& text, const QString& caption, UINT type)
-      : CCommonDlg(0, owner), m_text(text), m_caption(caption), m_type(type), m_choices(choicesOf(type)) {
+      : CCommonDlg(0, owner), m_text(text), m_caption(caption), m_type(type), m_choices(ChoicesOf(type)) {
     EnableMin(FALSE);
     m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
     // Wide enough for the buttons and the text up to 400 pixels a line, then wrapped.
@@ -170,7 +170,7 @@ namespace lookkit {
 
 void InstallSkinMessageBoxes() {
   static SkinMessageBoxService service;
-  (void)port::ui::setMessageBoxService(&service);
+  (void)port::ui::SetMessageBoxService(&service);
 }
 
 void DrawMessageIcon(CDC* dc, const RECT& square, UINT kind) {

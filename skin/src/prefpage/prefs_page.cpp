@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The stock null brush: paints nothing.
-const CBrush* nullBrush() {
+const CBrush* NullBrush() {
   static const CBrush brush;
   return &brush;
 }
@@ -69,7 +69,7 @@ const CBrush* CSAPrefsSubDlg::OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
       dc->SetBkMode(TRANSPARENT);
       dc->SetTextColor(RGB(50, 65, 115));
       dc->SetBkColor(kBackground);
-      return nullBrush();
+      return NullBrush();
     case CTLCOLOR_STATIC:
       dc->SetTextColor(RGB(9, 22, 47));
       // Read-only edits keep their standard background.

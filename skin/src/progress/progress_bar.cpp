@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::unique_ptr<CGFDraw> textureFor(const QString& path) {
+std::unique_ptr<CGFDraw> TextureFor(const QString& path) {
   auto texture = std::make_unique<CTexture>();
   (void)texture->put_file(path);
   (void)texture->put_trans(TRUE);
@@ -47,12 +47,12 @@ HRESULT CProgressBar::get_background(CGFDraw** draw) const {
 }
 
 HRESULT CProgressBar::put_foreground_file(const QString& path) {
-  m_foreground = textureFor(path);
+  m_foreground = TextureFor(path);
   return S_OK;
 }
 
 HRESULT CProgressBar::put_background_file(const QString& path) {
-  m_background = textureFor(path);
+  m_background = TextureFor(path);
   return S_OK;
 }
 

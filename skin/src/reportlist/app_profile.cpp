@@ -7,7 +7,7 @@
 namespace lookkit::profile {
 namespace {
 
-QString keyOf(const QString& section) {
+QString KeyOf(const QString& section) {
   QString application = QCoreApplication::applicationName();
   if (application.isEmpty()) application = QStringLiteral("ZV");
   application.replace(u'\\', u'_');
@@ -19,12 +19,12 @@ QString keyOf(const QString& section) {
 }  // namespace
 
 bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& bytes) {
-  return port::registry::setValue(port::registry::Root::CurrentUser, keyOf(section), entry,
+  return port::registry::SetValue(port::registry::Root::CurrentUser, KeyOf(section), entry,
                                   QString::fromLatin1(bytes.toHex()));
 }
 
 std::optional<QByteArray> GetProfileBinary(const QString& section, const QString& entry) {
-  const std::optional<QString> text = port::registry::value(port::registry::Root::CurrentUser, keyOf(section), entry);
+  const std::optional<QString> text = port::registry::Value(port::registry::Root::CurrentUser, KeyOf(section), entry);
   if (!text) return std::nullopt;
   const QByteArray hex = text->toLatin1();
   if (hex.size() % 2 != 0) return std::nullopt;

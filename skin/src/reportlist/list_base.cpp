@@ -26,7 +26,7 @@ namespace {
 
 constexpr DWORD kHotStyles = LVS_EX_UNDERLINEHOT | LVS_EX_ONECLICKACTIVATE | LVS_EX_TWOCLICKACTIVATE;
 
-void copyOut(const QString& text, LPWSTR buffer, int size) {
+void CopyOut(const QString& text, LPWSTR buffer, int size) {
   if (!buffer || buffer == LPSTR_TEXTCALLBACKW || size <= 0) return;
   const auto count = std::min<qsizetype>(text.size(), size - 1);
   std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), count, buffer);
@@ -785,7 +785,7 @@ LRESULT CListBase::OnGetItem(WPARAM, LPARAM lParam) {
     if (item->mask & LVIF_INDENT) item->iIndent = query.iIndent;
     if ((item->mask & LVIF_TEXT) && query.pszText == LPSTR_TEXTCALLBACKW) {
       if (r && sub < int(r->subItems.size()) && !r->subItems[std::size_t(sub)].callback)
-        copyOut(r->subItems[std::size_t(sub)].text, item->pszText, item->cchTextMax);
+        CopyOut(r->subItems[std::size_t(sub)].text, item->pszText, item->cchTextMax);
       else
         item->pszText = LPSTR_TEXTCALLBACKW;
     }
@@ -794,7 +794,7 @@ LRESULT CListBase::OnGetItem(WPARAM, LPARAM lParam) {
   const SubItem* s = r && sub < int(r->subItems.size()) ? &r->subItems[std::size_t(sub)] : nullptr;
   if (item->mask & LVIF_IMAGE) item->iImage = s && s->set ? s->image : 0;
   if (item->mask & LVIF_INDENT) item->iIndent = s && s->set ? s->indent : 0;
-  if (item->mask & LVIF_TEXT) copyOut(s ? s->text : QString(), item->pszText, item->cchTextMax);
+  if (item->mask & LVIF_TEXT) CopyOut(s ? s->text : QString(), item->pszText, item->cchTextMax);
   return 1;
 }
 
@@ -809,7 +809,7 @@ LRESULT CListBase::OnGetItemText(WPARAM wParam, LPARAM lParam) {
   }
   const ItemRecord* r = Record(int(wParam));
   const QString text = r && sub < int(r->subItems.size()) ? r->subItems[std::size_t(sub)].text : QString();
-  copyOut(text, item->pszText, item->cchTextMax);
+  CopyOut(text, item->pszText, item->cchTextMax);
   return std::min<LRESULT>(text.size(), std::max(0, item->cchTextMax - 1));
 }
 
@@ -854,7 +854,7 @@ BOOL CListBase::OnGetdispinfo(NMHDR* header, LRESULT* result) {
   if (r && logical >= 0 && logical < int(r->subItems.size()) && !OwnerData() && (info->item.mask & LVIF_TEXT)) {
     const SubItem& s = r->subItems[std::size_t(logical)];
     if (!s.callback) {
-      copyOut(s.text, info->item.pszText, info->item.cchTextMax);
+      CopyOut(s.text, info->item.pszText, info->item.cchTextMax);
       *result = 0;
       return TRUE;
     }

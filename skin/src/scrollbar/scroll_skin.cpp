@@ -50,50 +50,50 @@ constexpr std::array<SliceTable, 3> kVertical{{
 
 constexpr Slice kSizeBox{0, 192, 14, 14};
 
-QImage& skin() {
+QImage& Skin() {
   static QImage image;
   return image;
 }
 
-int stateIndex(UINT state) {
+int StateIndex(UINT state) {
   if (state == CDIS_HOT) return 1;
   if (state == CDIS_SELECTED) return 2;
   return 0;
 }
 
-CRect box(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
+CRect Box(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
 
 }  // namespace
 
-void InitSkin(const QString& path) { skin() = port::ui::loadImage(path, std::nullopt); }
+void InitSkin(const QString& path) { Skin() = port::ui::LoadImage(path, std::nullopt); }
 
 void CoolSB_InitializeApp() {}
 
 namespace lookkit {
 
-const QImage& ScrollBarSkin() { return skin(); }
+const QImage& ScrollBarSkin() { return Skin(); }
 
 std::vector<SkinPiece> ScrollBarPieces(UINT bar, UINT part, UINT state, const RECT& rect) {
   const CRect r(rect);
   if (bar == SB_BOTH) return {{kSizeBox.Rect(), r}};
   if (bar != SB_HORZ && bar != SB_VERT) return {};
-  const SliceTable& table = (bar == SB_HORZ ? kHorizontal : kVertical)[stateIndex(state)];
+  const SliceTable& table = (bar == SB_HORZ ? kHorizontal : kVertical)[StateIndex(state)];
   if (part >= table.size()) return {};
   if (part != HTSCROLL_THUMB) return {{table[part].Rect(), r}};
 
   const int w = r.Width();
   const int h = r.Height();
   if (bar == SB_VERT)
-    return {{table[5].Rect(), box(r.left, r.top, w, 2)},
-            {table[6].Rect(), box(r.left, r.top + 2, w, h - 2)},
-            {table[9].Rect(), box(r.left, r.bottom - 2, w, 2)}};
+    return {{table[5].Rect(), Box(r.left, r.top, w, 2)},
+            {table[6].Rect(), Box(r.left, r.top + 2, w, h - 2)},
+            {table[9].Rect(), Box(r.left, r.bottom - 2, w, 2)}};
   // The horizontal thumb: two ends, two bodies and a grip, overlapping by two pixels.
   const int half = (w - 13) / 2;
-  return {{table[5].Rect(), box(r.left, r.top, 2, h)},
-          {table[6].Rect(), box(r.left + 2, r.top, half, h)},
-          {table[7].Rect(), box(r.left + half, r.top, 10, h)},
-          {table[8].Rect(), box(r.left + half + 10, r.top, (w - 8) / 2 + 3, h)},
-          {table[9].Rect(), box(r.right - 2, r.top, 2, h)}};
+  return {{table[5].Rect(), Box(r.left, r.top, 2, h)},
+          {table[6].Rect(), Box(r.left + 2, r.top, half, h)},
+          {table[7].Rect(), Box(r.left + half, r.top, 10, h)},
+          {table[8].Rect(), Box(r.left + half + 10, r.top, (w - 8) / 2 + 3, h)},
+          {table[9].Rect(), Box(r.right - 2, r.top, 2, h)}};
 }
 
 }  // namespace lookkit
@@ -102,8 +102,8 @@ LRESULT HandleCustomDraw(UINT, NMCSBCUSTOMDRAW* draw) {
   if (!draw) return CDRF_DODEFAULT;
   if (draw->dwDrawStage == CDDS_PREPAINT) return CDRF_SKIPDEFAULT;
   if (draw->nBar != SB_HORZ && draw->nBar != SB_VERT && draw->nBar != SB_BOTH) return CDRF_DODEFAULT;
-  if (draw->hdc && !skin().isNull())
+  if (draw->hdc && !Skin().isNull())
     for (const lookkit::SkinPiece& piece : lookkit::ScrollBarPieces(draw->nBar, draw->uItem, draw->uState, draw->rect))
-      if (!piece.target.IsRectEmpty()) draw->hdc->DrawImage(piece.target, skin(), piece.source);
+      if (!piece.target.IsRectEmpty()) draw->hdc->DrawImage(piece.target, Skin(), piece.source);
   return CDRF_SKIPDEFAULT;
 }

@@ -8,20 +8,20 @@ namespace {
 
 constexpr int kMinimumColumnWidth = 60;
 
-bool allDigits(const QString& text) {
+bool AllDigits(const QString& text) {
   for (const QChar c : text)
     if (c < u'0' || c > u'9') return false;
   return true;
 }
 
-bool isDayMonthYear(const QString& text) {
+bool IsDayMonthYear(const QString& text) {
   if (text.size() != 10 || text[2] != u'/' || text[5] != u'/') return false;
   for (int i = 0; i < 10; ++i)
     if (i != 2 && i != 5 && (text[i] < u'0' || text[i] > u'9')) return false;
   return true;
 }
 
-int sign(long long value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
+int Sign(long long value) { return value < 0 ? -1 : (value > 0 ? 1 : 0); }
 
 }  // namespace
 
@@ -32,20 +32,20 @@ CSortListCtrl::~CSortListCtrl() {
 }
 
 int CSortListCtrl::CompareTexts(const QString& first, const QString& second, bool ascending) {
-  if (allDigits(first)) {
-    const int order = sign(first.toLongLong() - second.toLongLong());
+  if (AllDigits(first)) {
+    const int order = Sign(first.toLongLong() - second.toLongLong());
     return ascending ? order : -order;
   }
   const QString& a = ascending ? first : second;
   const QString& b = ascending ? second : first;
-  if (isDayMonthYear(first)) {
+  if (IsDayMonthYear(first)) {
     for (const auto& [from, size] : {std::pair{6, 4}, std::pair{3, 2}, std::pair{0, 2}}) {
-      const int order = sign(a.mid(from, size).toInt() - b.mid(from, size).toInt());
+      const int order = Sign(a.mid(from, size).toInt() - b.mid(from, size).toInt());
       if (order) return order;
     }
     return 0;
   }
-  return sign(QString::localeAwareCompare(a, b));
+  return Sign(QString::localeAwareCompare(a, b));
 }
 
 int CSortListCtrl::CALLBACK_Compare(LPARAM first, LPARAM second, LPARAM list) {

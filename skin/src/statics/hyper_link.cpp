@@ -144,7 +144,7 @@ void CHyperLink::Paint(QWidget* widget) {
     RebuildFont((m_underline == 1 || m_underline == -1) && enabled);
   else if (m_underline != 1)
     RebuildFont(false);
-  QImage buffer = port::ui::paintBuffer(widget);
+  QImage buffer = port::ui::PaintBuffer(widget);
   {
     CDC dc(&buffer);
     const CRect client(0, 0, widget->width(), widget->height());

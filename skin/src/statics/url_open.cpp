@@ -6,7 +6,7 @@
 namespace lookkit {
 namespace {
 
-std::function<bool(const QUrl&)>& opener() {
+std::function<bool(const QUrl&)>& Opener() {
   static std::function<bool(const QUrl&)> current;
   return current;
 }
@@ -18,11 +18,11 @@ bool OpenUrl(const QString& address) {
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
     return false;
-  return opener() ? opener()(url) : QDesktopServices::openUrl(url);
+  return Opener() ? Opener()(url) : QDesktopServices::openUrl(url);
 }
 
 std::function<bool(const QUrl&)> SetUrlOpener(std::function<bool(const QUrl&)> replacement) {
-  return std::exchange(opener(), std::move(replacement));
+  return std::exchange(Opener(), std::move(replacement));
 }
 
 }  // namespace lookkit

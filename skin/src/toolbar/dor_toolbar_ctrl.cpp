@@ -33,7 +33,7 @@ CClientRect& CClientRect::operator=(const CClientRect& other) {
 
 namespace {
 
-tagDORButtonInfo newButton() {
+tagDORButtonInfo NewButton() {
   tagDORButtonInfo button;
   button.crText = {GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNTEXT), GetSysColor(COLOR_BTNTEXT),
                    GetSysColor(COLOR_GRAYTEXT)};
@@ -47,7 +47,7 @@ CDORToolBarCtrl::CDORToolBarCtrl() {
   const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
   const COLORREF dark = GetSysColor(COLOR_BTNSHADOW);
   m_colours = {face, face, face, face, light, light, light, dark, dark, dark, light, dark, dark, light, dark};
-  auto extend = std::make_unique<tagDORButtonInfo>(newButton());
+  auto extend = std::make_unique<tagDORButtonInfo>(NewButton());
   extend->nIndex = -1;
   extend->nImage = 0;
   m_extendList.push_back(std::move(extend));
@@ -140,7 +140,7 @@ void CDORToolBarCtrl::Renumber() {
 
 int CDORToolBarCtrl::InsertButton(int position, const QString& text, int image, int command, DWORD flags,
                                   COLORREF textColour) {
-  auto button = std::make_unique<tagDORButtonInfo>(newButton());
+  auto button = std::make_unique<tagDORButtonInfo>(NewButton());
   button->strText = text;
   button->nStringIndex = AddStrings(text);
   button->nImage = image;
@@ -161,7 +161,7 @@ int CDORToolBarCtrl::AddButton(const QString& text, int image, int command, DWOR
 BOOL CDORToolBarCtrl::AddButtons(int count, const tagDORTBBUTTON* buttons) {
   if (!buttons) return 0;
   for (int i = 0; i < count; ++i) {
-    auto button = std::make_unique<tagDORButtonInfo>(newButton());
+    auto button = std::make_unique<tagDORButtonInfo>(NewButton());
     button->nCommand = buttons[i].idCommand;
     button->nImage = buttons[i].iBitmap;
     button->nStringIndex = buttons[i].iString;
@@ -321,7 +321,7 @@ namespace {
 
 // Index -1 means every button, a valid index that button, anything else the first button.
 template <typename Apply>
-void forButtonsByRule(std::vector<std::unique_ptr<tagDORButtonInfo>>& buttons, int index, Apply apply) {
+void ForButtonsByRule(std::vector<std::unique_ptr<tagDORButtonInfo>>& buttons, int index, Apply apply) {
   if (index == -1) {
     for (auto& button : buttons) apply(*button);
   } else if (index >= 0 && index < int(buttons.size())) {
@@ -334,21 +334,21 @@ void forButtonsByRule(std::vector<std::unique_ptr<tagDORButtonInfo>>& buttons, i
 }  // namespace
 
 void CDORToolBarCtrl::SetButtonWidth(int width, int index) {
-  forButtonsByRule(m_buttons, index, [width](tagDORButtonInfo& b) {
+  ForButtonsByRule(m_buttons, index, [width](tagDORButtonInfo& b) {
     if (!(b.dwFlags & DTBB_AUTOWIDTH)) b.nWidth = width;
   });
   CalcButtonRect();
 }
 
 void CDORToolBarCtrl::SetButtonHeight(int height, int index) {
-  forButtonsByRule(m_buttons, index, [height](tagDORButtonInfo& b) {
+  ForButtonsByRule(m_buttons, index, [height](tagDORButtonInfo& b) {
     if (!(b.dwFlags & DTBB_AUTOHEIGHT)) b.nHeight = height;
   });
   CalcButtonRect();
 }
 
 void CDORToolBarCtrl::SetButtonTextColor(COLORREF colour, int index, DWORD mask) {
-  forButtonsByRule(m_buttons, index, [colour, mask](tagDORButtonInfo& b) {
+  ForButtonsByRule(m_buttons, index, [colour, mask](tagDORButtonInfo& b) {
     for (int i = 0; i < 4; ++i)
       if (mask & (1u << i)) b.crText[std::size_t(i)] = colour;
   });
@@ -441,27 +441,27 @@ void CDORToolBarCtrl::SetParentWnd(HWND notifyWindow) { m_notifyWindow = notifyW
 
 namespace {
 
-bool validState(int state) { return state >= BRD_NORMAL && state <= BRD_DISABLED; }
+bool ValidState(int state) { return state >= BRD_NORMAL && state <= BRD_DISABLED; }
 
 }  // namespace
 
 void CDORToolBarCtrl::SetBtnIconList(int count, const HICON* icons, int state) {
-  if (count <= 0 || !icons || !validState(state)) return;
+  if (count <= 0 || !icons || !ValidState(state)) return;
   m_iconLists[std::size_t(state - 1)].assign(icons, icons + count);
 }
 
 const std::vector<HICON>* CDORToolBarCtrl::GetBtnIconList(int state) {
-  return validState(state) ? &m_iconLists[std::size_t(state - 1)] : nullptr;
+  return ValidState(state) ? &m_iconLists[std::size_t(state - 1)] : nullptr;
 }
 
 void CDORToolBarCtrl::SetBtnIcon(int index, HICON icon, int state) {
-  if (!validState(state)) return;
+  if (!ValidState(state)) return;
   auto& list = m_iconLists[std::size_t(state - 1)];
   if (index >= 0 && index < int(list.size())) list[std::size_t(index)] = icon;
 }
 
 HICON CDORToolBarCtrl::GetBtnIcon(int index, int state) {
-  if (!validState(state)) return nullptr;
+  if (!ValidState(state)) return nullptr;
   const auto& list = m_iconLists[std::size_t(state - 1)];
   return index >= 0 && index < int(list.size()) ? list[std::size_t(index)] : nullptr;
 }
@@ -474,12 +474,12 @@ void CDORToolBarCtrl::DetroyBtnIconList() {
 }
 
 void CDORToolBarCtrl::SetBtnResID(int count, const WORD* ids, int state) {
-  if (count <= 0 || !ids || !validState(state)) return;
+  if (count <= 0 || !ids || !ValidState(state)) return;
   m_resIdLists[std::size_t(state - 1)].assign(ids, ids + count);
 }
 
 const std::vector<WORD>* CDORToolBarCtrl::GetBtnResID(int state) {
-  return validState(state) ? &m_resIdLists[std::size_t(state - 1)] : nullptr;
+  return ValidState(state) ? &m_resIdLists[std::size_t(state - 1)] : nullptr;
 }
 
 BOOL CDORToolBarCtrl::OnEraseBkgnd(CDC* dc) {
@@ -884,7 +884,7 @@ void CDORToolBarCtrl::SetExtendImageList(CImageList* list) {
 
 void CDORToolBarCtrl::SetExtendButtonBitmap(UINT id, COLORREF mask) {
   if (!m_bOwnsExtendList) return;
-  const QImage picture = lookkit::toolbar::chevronPicture(id);
+  const QImage picture = lookkit::toolbar::ChevronPicture(id);
   if (picture.isNull()) return;
   if (!m_ownedExtendList) {
     auto list = std::make_unique<CImageList>();
@@ -931,9 +931,9 @@ void CDORToolBarCtrl::DoButtonAnimate() {
   }
 }
 
-QImage CDORToolBarCtrl::LibraryBitmap(UINT id) { return lookkit::toolbar::chevronPicture(id); }
+QImage CDORToolBarCtrl::LibraryBitmap(UINT id) { return lookkit::toolbar::ChevronPicture(id); }
 
-CImageList* CDORToolBarCtrl::GetToolBarExtendImageList(int kind) { return lookkit::toolbar::sharedChevronList(kind); }
+CImageList* CDORToolBarCtrl::GetToolBarExtendImageList(int kind) { return lookkit::toolbar::SharedChevronList(kind); }
 
 // --- Painting: the steps a derived toolbar may replace ------------------------------------
 

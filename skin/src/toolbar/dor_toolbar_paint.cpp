@@ -281,7 +281,7 @@ void CDORToolBarCtrl::Painter::PaintDropDownArrow(CDC* dc, const RECT& area, con
     if (state < BRD_NORMAL || state > BRD_PRESSED) return;
     // Like every toolbar picture, the arrows leave their magenta pixels transparent.
     const QImage picture =
-        port::ui::loadImage(m_bar.m_strDropIconPath + QString::number(state) + QStringLiteral(".bmp"));
+        port::ui::LoadImage(m_bar.m_strDropIconPath + QString::number(state) + QStringLiteral(".bmp"));
     if (picture.isNull()) return;
     const int left = area.left - 2;
     const int top = button.top + 1;

@@ -9,7 +9,7 @@
 
 namespace lookkit::toolbar {
 
-QImage chevronPicture(UINT id) {
+QImage ChevronPicture(UINT id) {
   // Chevrons drawn in the toolbar's text colour on the magenta key: 101 and 102 are the
   // small pair (normal, hot), 104 to 106 the large set (normal, hot, pressed).
   int size = 0;
@@ -51,15 +51,15 @@ QImage chevronPicture(UINT id) {
   return image;
 }
 
-CImageList* sharedChevronList(int kind) {
+CImageList* SharedChevronList(int kind) {
   static CImageList* lists[2] = {nullptr, nullptr};
   CImageList*& list = lists[kind == 0 ? 0 : 1];
   if (list) return list;
   const std::vector<UINT> ids = kind == 0 ? std::vector<UINT>{102, 101} : std::vector<UINT>{105, 104, 106};
-  const QImage first = chevronPicture(ids.front());
+  const QImage first = ChevronPicture(ids.front());
   auto created = std::make_unique<CImageList>();
   if (!created->Create(first.width(), first.height(), ILC_MASK | ILC_COLORDDB, 0, 1)) return nullptr;
-  for (UINT id : ids) created->Add(chevronPicture(id), RGB(255, 0, 255));
+  for (UINT id : ids) created->Add(ChevronPicture(id), RGB(255, 0, 255));
   list = created.release();
   return list;
 }

@@ -16,7 +16,7 @@ constexpr int kTail = 25;
 constexpr UINT kMiddleButtonDown = 0x0207;
 
 // The pixels of the region that touch its outside.
-QRegion outline(const QRegion& region) {
+QRegion Outline(const QRegion& region) {
   const QRegion inner = region.intersected(region.translated(1, 0))
                             .intersected(region.translated(-1, 0))
                             .intersected(region.translated(0, 1))
@@ -172,10 +172,10 @@ void CXInfoTip::Paint(CDC* dc) {
   if (QPainter* painter = dc->GetPainter()) {
     painter->save();
     painter->setClipRegion(region);
-    painter->fillRect(QRect(0, 0, client.Width(), client.Height()), toQColor(kTipBack));
+    painter->fillRect(QRect(0, 0, client.Width(), client.Height()), ToQColor(kTipBack));
     painter->restore();
     const CBrush border(kTipBorder);
-    const CRgn frame(outline(region));
+    const CRgn frame(Outline(region));
     dc->FillRgn(&frame, &border);
   }
   CRect text = client;

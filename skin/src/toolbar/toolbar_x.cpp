@@ -98,7 +98,7 @@ __TB_X_ITEM* CToolBarX::__FindItem(int id) {
 namespace {
 
 template <typename Field>
-bool setItemValue(__TB_X_ITEM* item, Field __TB_X_ITEM::*field, Field value, bool& changed) {
+bool SetItemValue(__TB_X_ITEM* item, Field __TB_X_ITEM::*field, Field value, bool& changed) {
   if (!item) return false;
   changed = item->*field != value;
   item->*field = value;
@@ -109,21 +109,21 @@ bool setItemValue(__TB_X_ITEM* item, Field __TB_X_ITEM::*field, Field value, boo
 
 bool CToolBarX::CheckItem(int id, bool check) {
   bool wasChanged = false;
-  if (!setItemValue(__FindItem(id), &__TB_X_ITEM::bChecked, check, wasChanged)) return false;
+  if (!SetItemValue(__FindItem(id), &__TB_X_ITEM::bChecked, check, wasChanged)) return false;
   if (wasChanged) Changed();
   return true;
 }
 
 bool CToolBarX::EnableItemMenu(int id, bool menu) {
   bool wasChanged = false;
-  if (!setItemValue(__FindItem(id), &__TB_X_ITEM::bMenu, menu, wasChanged)) return false;
+  if (!SetItemValue(__FindItem(id), &__TB_X_ITEM::bMenu, menu, wasChanged)) return false;
   if (wasChanged) Changed();
   return true;
 }
 
 bool CToolBarX::EnableItem(int id, bool enable) {
   bool wasChanged = false;
-  if (!setItemValue(__FindItem(id), &__TB_X_ITEM::bEnabled, enable, wasChanged)) return false;
+  if (!SetItemValue(__FindItem(id), &__TB_X_ITEM::bEnabled, enable, wasChanged)) return false;
   if (wasChanged) Changed();
   return true;
 }

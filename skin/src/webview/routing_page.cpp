@@ -15,20 +15,20 @@ using EngineFactory = WebPage* (*)(QWidget* parent);
 
 // The engine library; the OpenGL context it shares is made first, as the engine looks for it
 // while its library loads.
-port::Module* loadEngine() {
+port::Module* LoadEngine() {
   EnsureSharedOpenGLContext();
-  return port::Module::Load(port::programFolder() + QStringLiteral("/libzv_webengine.so")).release();
+  return port::Module::Load(port::ProgramFolder() + QStringLiteral("/libzv_webengine.so")).release();
 }
 
 // The engine library's page maker, loaded once and kept for the program's life; null when the
 // library is missing (remote pages then stay empty). The maker itself answers null when the
 // engine cannot start here.
-EngineFactory engineFactory() {
-  static port::Module* const engine = loadEngine();
+EngineFactory LoadEngineFactory() {
+  static port::Module* const engine = LoadEngine();
   return engine ? reinterpret_cast<EngineFactory>(engine->Symbol("zv_create_web_engine_page")) : nullptr;
 }
 
-bool isRemote(const QUrl& url) {
+bool IsRemote(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return scheme == QLatin1String("http") || scheme == QLatin1String("https");
 }
@@ -44,10 +44,10 @@ class RoutingPage final : public WebPage {
   QWidget* Widget() override { return m_host; }
 
   void Navigate(const QUrl& url) override {
-    if (isRemote(url) && !m_remote)
-      if (const EngineFactory make = engineFactory())
+    if (IsRemote(url) && !m_remote)
+      if (const EngineFactory make = LoadEngineFactory())
         if (WebPage* made = make(m_host)) m_remote = Adopt(std::unique_ptr<WebPage>(made));
-    Activate(isRemote(url) && m_remote ? m_remote.get() : m_local.get());
+    Activate(IsRemote(url) && m_remote ? m_remote.get() : m_local.get());
     m_active->Navigate(url);
   }
   void SetHtml(const QString& html, const QUrl& base) override {

@@ -86,7 +86,7 @@ class TextBrowserPage : public WebPage, public QObject {
   QUrl m_url;
 };
 
-WebPageFactory& factory() {
+WebPageFactory& Factory() {
   static WebPageFactory current;
   return current;
 }
@@ -96,11 +96,11 @@ WebPageFactory& factory() {
 std::unique_ptr<WebPage> CreateTextBrowserPage(QWidget* parent) { return std::make_unique<TextBrowserPage>(parent); }
 
 WebPageFactory SetWebPageFactory(WebPageFactory replacement) {
-  return std::exchange(factory(), std::move(replacement));
+  return std::exchange(Factory(), std::move(replacement));
 }
 
 std::unique_ptr<WebPage> CreateWebPage(QWidget* parent) {
-  return factory() ? factory()(parent) : CreateProgramPage(parent);
+  return Factory() ? Factory()(parent) : CreateProgramPage(parent);
 }
 
 }  // namespace lookkit

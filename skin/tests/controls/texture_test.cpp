@@ -13,8 +13,8 @@ constexpr QRgb kMagenta = qRgb(255, 0, 255);
 
 class TextureFixture : public ::testing::Test {
  protected:
-  void SetUp() override { lookkit::imageCache().Clear(); }
-  void TearDown() override { lookkit::imageCache().Clear(); }
+  void SetUp() override { lookkit::SharedImageCache().Clear(); }
+  void TearDown() override { lookkit::SharedImageCache().Clear(); }
   // Draws the texture into a white canvas.
   static QImage draw(CTexture& texture, CRect target, QSize size = {40, 40}, HRESULT* result = nullptr) {
     QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
@@ -38,23 +38,23 @@ TEST_F(TextureFixture, CacheSharesImagesPerKeyAndRevivesIdleOnes) {
   grey.put_gray(TRUE);
   SIZE size{};
   for (CTexture* t : {first.get(), second.get(), &grey}) ASSERT_EQ(t->GetNaturalSize(&size), S_OK);
-  EXPECT_EQ(lookkit::imageCache().ImageCount(), 2u);
+  EXPECT_EQ(lookkit::SharedImageCache().ImageCount(), 2u);
   EXPECT_EQ(first->CacheKey(), QStringLiteral("Ig:%1:0:0:0:").arg(file));
   EXPECT_EQ(grey.CacheKey(), QStringLiteral("Ig:%1:0:1:ff00ff:").arg(file));
 
   first.reset();
   second.reset();
   // Nobody holds the plain image: it stays decoded, idle.
-  EXPECT_EQ(lookkit::imageCache().IdleCount(), 1u);
+  EXPECT_EQ(lookkit::SharedImageCache().IdleCount(), 1u);
   bool created = true;
-  auto revived = lookkit::imageCache().Acquire(QStringLiteral("Ig:%1:0:0:0:").arg(file), &created);
+  auto revived = lookkit::SharedImageCache().Acquire(QStringLiteral("Ig:%1:0:0:0:").arg(file), &created);
   EXPECT_FALSE(created);
   EXPECT_FALSE(revived->GetImage().isNull());
-  EXPECT_EQ(lookkit::imageCache().IdleCount(), 0u);
+  EXPECT_EQ(lookkit::SharedImageCache().IdleCount(), 0u);
 }
 
 TEST_F(TextureFixture, At102IdleImagesTheOldestIsDestroyed) {
-  auto& cache = lookkit::imageCache();
+  auto& cache = lookkit::SharedImageCache();
   for (int i = 0; i < 102; ++i) {
     bool created = false;
     auto image = cache.Acquire(QStringLiteral("key%1").arg(i), &created);
@@ -99,7 +99,7 @@ TEST_F(TextureFixture, KeyColourAndMissingFiles) {
     EXPECT_EQ(out.pixel(1, 1), qRgb(255, 255, 255));
     SIZE size{};
     EXPECT_EQ(missing.GetNaturalSize(&size), E_FAIL);
-    EXPECT_TRUE(lookkit::imageCache().Contains(missing.CacheKey()));
+    EXPECT_TRUE(lookkit::SharedImageCache().Contains(missing.CacheKey()));
   }
 }
 

@@ -36,7 +36,7 @@ TEST(AnchorTest, NamesParseAndPrint) {
     EXPECT_EQ(helper.Codes(), c.codes) << QString::fromUtf16(c.text).toStdString();
     BSTR printed = nullptr;
     ASSERT_EQ(helper.GetAnchor(&printed), S_OK);
-    EXPECT_EQ(toQString(printed), QString::fromUtf16(c.printed));
+    EXPECT_EQ(ToQString(printed), QString::fromUtf16(c.printed));
     // The printed form reads back to the same codes (no code prints as the top-left one).
     CFrameAnchorHelper again;
     EXPECT_EQ(again.SetAnchor(printed), S_OK);

@@ -45,7 +45,7 @@ TEST(DialogSkin, EveryNamedPictureLoadsInItsSize) {
   };
   for (const auto& p : pictures) {
     const QString name = QString::fromUtf16(p.name);
-    const QImage image = port::ui::loadImage(lookkit::SkinPath(name));
+    const QImage image = port::ui::LoadImage(lookkit::SkinPath(name));
     ASSERT_FALSE(image.isNull()) << name.toStdString();
     if (p.width) {
       EXPECT_EQ(image.width(), p.width) << name.toStdString();

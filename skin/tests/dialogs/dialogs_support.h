@@ -75,7 +75,7 @@ inline QString writePicture(const QString& folder, const QString& name, int w, i
 
 inline QImage grabOf(CWnd& window) { return window.Widget()->grab().toImage(); }
 
-inline COLORREF pixelAt(const QImage& image, int x, int y) { return fromQColor(image.pixelColor(x, y)); }
+inline COLORREF pixelAt(const QImage& image, int x, int y) { return FromQColor(image.pixelColor(x, y)); }
 
 // Where a child of `parent` lies in the parent's client area; empty when there is no such child.
 inline CRect placeOf(CWnd& parent, int id) {

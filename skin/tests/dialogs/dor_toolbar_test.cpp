@@ -146,9 +146,9 @@ TEST(DorToolbar, OverflowedButtonsGoToTheExtendMenu) {
   EXPECT_EQ(f.toolbar.GetButtonArrayFromHitTestIndex(kDorNoButton), nullptr);
 
   ChoosingRunner runner(104);
-  port::ui::PopupMenuRunner* previous = port::ui::setPopupMenuRunner(&runner);
+  port::ui::PopupMenuRunner* previous = port::ui::SetPopupMenuRunner(&runner);
   f.click(extend.CenterPoint());
-  port::ui::setPopupMenuRunner(previous);
+  port::ui::SetPopupMenuRunner(previous);
   EXPECT_EQ(runner.items, (std::vector<QString>{u"B2"_s, u"B3"_s, u"B4"_s}));
   EXPECT_EQ(runner.grayed, (std::vector<bool>{false, true, false}));
   CPoint corner(extend.right, extend.top);

@@ -23,10 +23,10 @@ int runBox(UINT type, const std::function<void(CWnd*)>& act) {
   QTimer::singleShot(0, [act] {
     QWidget* box = QApplication::activeModalWidget();
     ASSERT_NE(box, nullptr);
-    act(port::ui::windowOf(box));
+    act(port::ui::WindowOf(box));
   });
   const int answer = *MessageBox(nullptr, QStringLiteral("确定要删除这个帐号吗？"), QStringLiteral("删除帐号"), type);
-  (void)port::ui::setMessageBoxService(nullptr);
+  (void)port::ui::SetMessageBoxService(nullptr);
   return answer;
 }
 

@@ -35,11 +35,11 @@ class NotificationRecorder : public CWnd {
 class ListExFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    port::registry::setStorePathForTesting(dir.filePath(QStringLiteral("registry.json")));
+    port::registry::SetStorePathForTesting(dir.filePath(QStringLiteral("registry.json")));
     ASSERT_TRUE(
         parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
   }
-  void TearDown() override { port::registry::setStorePathForTesting({}); }
+  void TearDown() override { port::registry::SetStorePathForTesting({}); }
   void fill(CListCtrlEx& list, DWORD style = 0) {
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | style, RECT{0, 0, 380, 280}, &parent, 5));
     list.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 100);

@@ -11,11 +11,11 @@ namespace {
 class SortListFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    port::registry::setStorePathForTesting(dir.filePath(QStringLiteral("registry.json")));
+    port::registry::SetStorePathForTesting(dir.filePath(QStringLiteral("registry.json")));
     ASSERT_TRUE(
         parent.CreateEx(0, QStringLiteral("Host"), {}, WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
   }
-  void TearDown() override { port::registry::setStorePathForTesting({}); }
+  void TearDown() override { port::registry::SetStorePathForTesting({}); }
   bool make(CSortListCtrl& list, const QString& headings) {
     return list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 380, 280}, &parent, 77) &&
            list.SetHeadings(headings);

@@ -265,7 +265,7 @@ TEST_F(XListFixture, CellTipsShowAfterTheDelayAndFollowTheCell) {
   ansi.hdr.idFrom = 1;
   ansi.hdr.code = TTN_NEEDTEXTA;
   list.SendMessage(WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&ansi));
-  EXPECT_EQ(QByteArray(ansi.szText), port::toCp936(QStringLiteral("备注")));
+  EXPECT_EQ(QByteArray(ansi.szText), port::ToCp936(QStringLiteral("备注")));
   NMTTDISPINFOW none;
   none.hdr.hwndFrom = tip->m_hWnd;
   none.hdr.code = TTN_NEEDTEXTW;

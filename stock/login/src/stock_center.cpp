@@ -214,7 +214,7 @@ HRESULT CStockCenter::GetTicket(BSTR* ticket) {
   const QByteArray raw(reinterpret_cast<const char*>(bytes.GetData()), qsizetype(bytes.GetSize()));
   const QByteArray text = raw.left(raw.indexOf('\0') < 0 ? raw.size() : raw.indexOf('\0'));
   if (text.isEmpty()) return E_FAIL;
-  *ticket = BStr(port::fromCp936(text)).Detach();
+  *ticket = BStr(port::FromCp936(text)).Detach();
   return S_OK;
 }
 

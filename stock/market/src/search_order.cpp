@@ -20,7 +20,7 @@ int Ordinal(const QString& a, const QString& b) { return QString::compare(a, b, 
 DWORD SearchMaskOf(const QString& upperText) {
   bool digitsOnly = true;
   for (const QChar c : upperText) {
-    if (port::isCp936LeadByte(uchar(c.unicode() >> 8))) return kSearchName;
+    if (port::IsCp936LeadByte(uchar(c.unicode() >> 8))) return kSearchName;
     digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
   }
   return digitsOnly ? kSearchCode | kSearchName | kSearchSpell : kSearchName | kSearchSpell;

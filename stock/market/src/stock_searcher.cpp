@@ -91,7 +91,7 @@ bool CStockSearcher::BuildCandidates() {
 
 HRESULT CStockSearcher::SearchStock(BSTR text, IBaseArray** results) {
   if (!text || !results) return E_INVALIDARG;
-  const QString upper = toQString(text, true).toUpper();
+  const QString upper = ToQString(text, true).toUpper();
   if (upper.isEmpty()) return E_FAIL;
   EvictLeastUsed();
   if (const auto cached = m_cache.find(upper); cached != m_cache.end()) {

@@ -18,9 +18,9 @@ namespace {
 std::optional<bool> HoldsChinese(const QString& text) {
   std::optional<bool> chinese;
   for (const QChar c : text) {
-    const QByteArray converted = port::toCp936(QString(c));
+    const QByteArray converted = port::ToCp936(QString(c));
     if (converted.isEmpty()) break;
-    chinese = chinese.value_or(false) || port::isCp936LeadByte(uchar(converted.front()));
+    chinese = chinese.value_or(false) || port::IsCp936LeadByte(uchar(converted.front()));
   }
   return chinese;
 }

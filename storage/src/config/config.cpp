@@ -15,14 +15,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Filled on the main thread at start-up and read afterwards, without a lock.
-std::map<QString, ComPtr<IBaseData>>& sections() {
+std::map<QString, ComPtr<IBaseData>>& Sections() {
   static auto* map = new std::map<QString, ComPtr<IBaseData>>;
   return *map;
 }
 
 constexpr WORD kPackedMarker = 116;
 
-bool readWholeFile(const QString& path, QByteArray& bytes) {
+bool ReadWholeFile(const QString& path, QByteArray& bytes) {
   ComPtr<IFile> file;
   if (!StorageBase::File::CreateFileW(path, FileOpen::ShareRead, file.Put()) || !file) return false;
   UINT64 length = 0;
@@ -38,14 +38,14 @@ bool readWholeFile(const QString& path, QByteArray& bytes) {
   return true;
 }
 
-QString withViewOrRoot(const QString& path) {
+QString WithViewOrRoot(const QString& path) {
   return StorageBase::FileView::IsFileViewFile(path) ? path : QString::fromUtf16(PathAlias::OSRoot) + path;
 }
 
 // The ".dat" form: a big-endian marker and body length, then the packed object.
-ComPtr<IBaseData> readPackedConfig(const QString& path) {
+ComPtr<IBaseData> ReadPackedConfig(const QString& path) {
   QByteArray bytes;
-  if (!readWholeFile(withViewOrRoot(path), bytes) || bytes.size() < 4) return nullptr;
+  if (!ReadWholeFile(WithViewOrRoot(path), bytes) || bytes.size() < 4) return nullptr;
   const auto* p = reinterpret_cast<const BYTE*>(bytes.constData());
   const WORD marker = WORD((p[0] << 8) | p[1]);
   const WORD length = WORD((p[2] << 8) | p[3]);
@@ -56,7 +56,7 @@ ComPtr<IBaseData> readPackedConfig(const QString& path) {
   return data;
 }
 
-QString packedName(const QString& path) {
+QString PackedName(const QString& path) {
   const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
   const qsizetype dot = path.lastIndexOf(u'.');
   const QString stem = dot > slash ? path.left(dot) : path;
@@ -72,8 +72,8 @@ HRESULT GetConfigData(const QString& section, IBaseData** data) {
     StorageLog::Assert(u"ppdata==null"_s);
     return E_INVALIDARG;
   }
-  const auto it = sections().find(section.toLower());
-  if (it == sections().end() || !it->second) {
+  const auto it = Sections().find(section.toLower());
+  if (it == Sections().end() || !it->second) {
     *data = nullptr;
     return S_FALSE;
   }
@@ -82,7 +82,7 @@ HRESULT GetConfigData(const QString& section, IBaseData** data) {
 }
 
 HRESULT SetConfigData(const QString& section, IBaseData* data, int) {
-  ComPtr<IBaseData>& held = sections()[section.toLower()];
+  ComPtr<IBaseData>& held = Sections()[section.toLower()];
   if (held && data)
     (void)data->CopyTo(held.get());
   else
@@ -96,10 +96,10 @@ namespace Util::Config {
 
 BOOL InitModuleConfig(const QString& section, const QString& path, int reserved) {
   ComPtr<IBaseData> data;
-  const QString packed = packedName(path);
-  if (StorageBase::File::IsFileExist(withViewOrRoot(packed))) {
-    data = readPackedConfig(packed);  // a damaged packed file is not replaced by the text form
-  } else if (StorageBase::File::IsFileExist(withViewOrRoot(path))) {
+  const QString packed = PackedName(path);
+  if (StorageBase::File::IsFileExist(WithViewOrRoot(packed))) {
+    data = ReadPackedConfig(packed);  // a damaged packed file is not replaced by the text form
+  } else if (StorageBase::File::IsFileExist(WithViewOrRoot(path))) {
     (void)BaseDataUtil::TextToBaseData(path, data.Put());
   }
   if (!data) return 0;
@@ -143,7 +143,7 @@ namespace Util::FileHelper {
 
 BOOL LoadTextFormFile(const QString& path, QString& text) {
   QByteArray bytes;
-  if (!readWholeFile(withViewOrRoot(path), bytes) || bytes.size() <= 2) return 0;
+  if (!ReadWholeFile(WithViewOrRoot(path), bytes) || bytes.size() <= 2) return 0;
   if (bytes.startsWith("\xEF\xBB\xBF")) {
     text = QString::fromUtf8(bytes.mid(3));
   } else if (bytes.startsWith("\xFF\xFE")) {
@@ -157,7 +157,7 @@ BOOL LoadTextFormFile(const QString& path, QString& text) {
   } else if (StrUtil::IsUtf8(bytes.constData(), int(bytes.size()))) {
     text = QString::fromUtf8(bytes);
   } else {
-    text = port::fromCp936(bytes);
+    text = port::FromCp936(bytes);
   }
   return 1;
 }

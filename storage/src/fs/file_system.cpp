@@ -10,12 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString text(BSTR value) { return toQString(value); }
+QString Text(BSTR value) { return ToQString(value); }
 
 // A copy or move that failed may succeed once the target's protective attributes are
 // cleared; only then is it repeated, once.
 template <typename Operation>
-bool withAttributeRetry(const QString& target, Operation operation) {
+bool WithAttributeRetry(const QString& target, Operation operation) {
   if (operation()) return true;
   const auto attributes = port::GetAttributes(target);
   constexpr DWORD kProtective = port::kAttrHidden | port::kAttrSystem | port::kAttrReadOnly;
@@ -24,22 +24,22 @@ bool withAttributeRetry(const QString& target, Operation operation) {
   return operation();
 }
 
-bool moveReplacing(const QString& from, const QString& to) {
-  return withAttributeRetry(to, [&] { return port::MoveFile(from, to, true, true); });
+bool MoveReplacing(const QString& from, const QString& to) {
+  return WithAttributeRetry(to, [&] { return port::MoveFile(from, to, true, true); });
 }
 
-bool copyOverwriting(const QString& from, const QString& to) {
-  return withAttributeRetry(to, [&] { return port::CopyFile(from, to, false); });
+bool CopyOverwriting(const QString& from, const QString& to) {
+  return WithAttributeRetry(to, [&] { return port::CopyFile(from, to, false); });
 }
 
-bool isDirectory(const QString& path) {
+bool IsDirectory(const QString& path) {
   const auto info = port::Stat(path);
   return info && info->IsDirectory();
 }
 
 // Creates a directory whose parent lies inside `boundary` (a folder with its trailing
 // separator); anything else is refused.
-bool makeDirWithin(const QString& dir, const QString& boundary) {
+bool MakeDirWithin(const QString& dir, const QString& boundary) {
   QString parent = StoragePath::GetParentDir(dir);
   StoragePath::AppendSeparator(parent);
   return parent.startsWith(boundary) && StoragePath::CreateDirectoryChain(dir);
@@ -48,9 +48,9 @@ bool makeDirWithin(const QString& dir, const QString& boundary) {
 // Copies the tree below `source` into the existing or creatable folder `target`,
 // overwriting files; stops at the first entry that fails. Links to directories are skipped
 // so that nothing outside the tree is copied.
-HRESULT copyTree(const QString& source, const QString& target, const QString& boundary) {
-  if (!isDirectory(source)) return E_FAIL;
-  if (!isDirectory(target) && !makeDirWithin(target, boundary)) return E_FAIL;
+HRESULT CopyTree(const QString& source, const QString& target, const QString& boundary) {
+  if (!IsDirectory(source)) return E_FAIL;
+  if (!IsDirectory(target) && !MakeDirWithin(target, boundary)) return E_FAIL;
   port::DirectoryReader reader(source);
   if (!reader.IsOpen()) return S_OK;
   while (const auto entry = reader.Next()) {
@@ -59,8 +59,8 @@ HRESULT copyTree(const QString& source, const QString& target, const QString& bo
     const QString to = StoragePath::JoinPath(target, entry->name);
     if (entry->info.IsDirectory()) {
       if (port::IsSymbolicLink(from)) continue;
-      if (FAILED(copyTree(from, to, boundary))) return E_FAIL;
-    } else if (!copyOverwriting(from, to)) {
+      if (FAILED(CopyTree(from, to, boundary))) return E_FAIL;
+    } else if (!CopyOverwriting(from, to)) {
       return E_FAIL;
     }
   }
@@ -85,7 +85,7 @@ QString CWindowsFileSystem::ResolvePath(const QString& path) const {
 
 HRESULT CWindowsFileSystem::CreateDir(BSTR path) {
   if (!path) return E_INVALIDARG;
-  const QString p = StoragePath::NormalizeSeparators(text(path));
+  const QString p = StoragePath::NormalizeSeparators(Text(path));
   const QString resolved = ResolvePath(p);
   if (StoragePath::IsAbsolute(p)) {
     // An absolute path must stay inside the root; a direct child of the root is inside.
@@ -100,72 +100,72 @@ HRESULT CWindowsFileSystem::CreateDir(BSTR path) {
 HRESULT CWindowsFileSystem::DeleteDir(BSTR path) {
   if (!path) return E_INVALIDARG;
   if (m_readOnly) return E_FAIL;
-  const QString resolved = ResolvePath(text(path));
-  if (!isDirectory(resolved)) return S_OK;
+  const QString resolved = ResolvePath(Text(path));
+  if (!IsDirectory(resolved)) return S_OK;
   return StoragePath::DeleteDirectoryTree(resolved) ? S_OK : E_FAIL;
 }
 
 HRESULT CWindowsFileSystem::RenameDir(BSTR oldPath, BSTR newPath) {
   if (!oldPath || !newPath) return E_INVALIDARG;
   if (m_readOnly) return E_FAIL;
-  const QString from = ResolvePath(text(oldPath));
-  QString to = StoragePath::NormalizeSeparators(text(newPath));
+  const QString from = ResolvePath(Text(oldPath));
+  QString to = StoragePath::NormalizeSeparators(Text(newPath));
   if (to.isEmpty() || !to.contains(u'/'))
     to = StoragePath::JoinPath(StoragePath::GetParentDir(from), to);
   else
     to = ResolvePath(to);
   if (StoragePath::ComparePath(StoragePath::GetParentDir(from), StoragePath::GetParentDir(to)) != 0) return E_FAIL;
-  return moveReplacing(from, to) ? S_OK : E_FAIL;
+  return MoveReplacing(from, to) ? S_OK : E_FAIL;
 }
 
 HRESULT CWindowsFileSystem::CopyDir(BSTR source, BSTR target) {
   if (!source || !target) return E_INVALIDARG;
   if (m_readOnly) return E_FAIL;
-  return copyTree(ResolvePath(text(source)), ResolvePath(text(target)), m_root);
+  return CopyTree(ResolvePath(Text(source)), ResolvePath(Text(target)), m_root);
 }
 
 HRESULT CWindowsFileSystem::IsDirExist(BSTR path, BOOL* exists) {
   if (!path || !exists) return E_INVALIDARG;
-  *exists = isDirectory(ResolvePath(text(path))) ? 1 : 0;
+  *exists = IsDirectory(ResolvePath(Text(path))) ? 1 : 0;
   return S_OK;
 }
 
 HRESULT CWindowsFileSystem::DeleteFile(BSTR path) {
   if (!path) return E_INVALIDARG;
   if (m_readOnly) return E_FAIL;
-  return port::RemoveFile(ResolvePath(text(path))) ? S_OK : E_FAIL;
+  return port::RemoveFile(ResolvePath(Text(path))) ? S_OK : E_FAIL;
 }
 
 HRESULT CWindowsFileSystem::RenameFile(BSTR oldPath, BSTR newPath) {
   if (!oldPath || !newPath) return E_INVALIDARG;
   if (m_readOnly) return E_FAIL;
-  return moveReplacing(ResolvePath(text(oldPath)), ResolvePath(text(newPath))) ? S_OK : E_FAIL;
+  return MoveReplacing(ResolvePath(Text(oldPath)), ResolvePath(Text(newPath))) ? S_OK : E_FAIL;
 }
 
 HRESULT CWindowsFileSystem::CopyFile(BSTR source, BSTR target, BOOL failIfExists) {
   if (!source || !target) return E_INVALIDARG;
   if (m_readOnly) return E_FAIL;
-  const QString from = ResolvePath(text(source));
-  const QString to = ResolvePath(text(target));
+  const QString from = ResolvePath(Text(source));
+  const QString to = ResolvePath(Text(target));
   (void)StoragePath::CreateDirectoryChain(StoragePath::GetParentDir(to));
   if (port::CopyFile(from, to, failIfExists != 0)) return S_OK;
   if (failIfExists) return E_FAIL;
-  return copyOverwriting(from, to) ? S_OK : E_FAIL;
+  return CopyOverwriting(from, to) ? S_OK : E_FAIL;
 }
 
 HRESULT CWindowsFileSystem::MoveFile(BSTR source, BSTR target, BOOL failIfExists) {
   if (!source || !target) return E_INVALIDARG;
   if (m_readOnly) return E_FAIL;
-  const QString from = ResolvePath(text(source));
-  const QString to = ResolvePath(text(target));
+  const QString from = ResolvePath(Text(source));
+  const QString to = ResolvePath(Text(target));
   if (port::MoveFile(from, to, !failIfExists, true)) return S_OK;
   if (failIfExists) return E_FAIL;
-  return moveReplacing(from, to) ? S_OK : E_FAIL;
+  return MoveReplacing(from, to) ? S_OK : E_FAIL;
 }
 
 HRESULT CWindowsFileSystem::GetStatus(BSTR path, IBaseData** status) {
   if (!path || !status) return E_INVALIDARG;
-  const auto info = port::Stat(ResolvePath(text(path)));
+  const auto info = port::Stat(ResolvePath(Text(path)));
   if (!info) return E_FAIL;
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.Put()) || !data) return E_OUTOFMEMORY;
@@ -182,17 +182,17 @@ HRESULT CWindowsFileSystem::GetStatus(BSTR path, IBaseData** status) {
 
 HRESULT CWindowsFileSystem::IsFileExist(BSTR path, BOOL* exists) {
   if (!path || !exists) return E_INVALIDARG;
-  const auto info = port::Stat(ResolvePath(text(path)));
+  const auto info = port::Stat(ResolvePath(Text(path)));
   *exists = info && !info->IsDirectory() ? 1 : 0;
   return S_OK;
 }
 
 HRESULT CWindowsFileSystem::CreateFile(BSTR path, DWORD flags, IFile** file) {
   if (!path || !file) return E_INVALIDARG;
-  const QString resolved = ResolvePath(text(path));
+  const QString resolved = ResolvePath(Text(path));
   (void)StoragePath::CreateDirectoryChain(StoragePath::GetParentDir(resolved));
   auto object = CWindowsFile::Make();
-  if (!object->Open(resolved, text(path), flags)) return E_FAIL;
+  if (!object->Open(resolved, Text(path), flags)) return E_FAIL;
   *file = object.Detach();
   return S_OK;
 }
@@ -201,29 +201,29 @@ HRESULT CWindowsFileSystem::CreateFile(BSTR path, DWORD flags, IFile** file) {
 // stand for: importing into a read-only view fails; exporting out of one works.
 HRESULT CWindowsFileSystem::ExportFile(BSTR path, BSTR plainTarget) {
   if (!path || !plainTarget) return E_INVALIDARG;
-  const QString from = ResolvePath(text(path));
-  const QString to = StoragePath::NormalizeSeparators(text(plainTarget));
+  const QString from = ResolvePath(Text(path));
+  const QString to = StoragePath::NormalizeSeparators(Text(plainTarget));
   (void)StoragePath::CreateDirectoryChain(StoragePath::GetParentDir(to));
-  return copyOverwriting(from, to) ? S_OK : E_FAIL;
+  return CopyOverwriting(from, to) ? S_OK : E_FAIL;
 }
 
 HRESULT CWindowsFileSystem::ImportFile(BSTR path, BSTR plainSource) { return CopyFile(plainSource, path, 0); }
 
 HRESULT CWindowsFileSystem::ExportDir(BSTR path, BSTR plainTarget) {
   if (!path || !plainTarget) return E_INVALIDARG;
-  const QString from = ResolvePath(text(path));
-  const QString to = StoragePath::NormalizeSeparators(text(plainTarget));
-  if (!isDirectory(from) || !StoragePath::CreateDirectoryChain(to)) return E_FAIL;
+  const QString from = ResolvePath(Text(path));
+  const QString to = StoragePath::NormalizeSeparators(Text(plainTarget));
+  if (!IsDirectory(from) || !StoragePath::CreateDirectoryChain(to)) return E_FAIL;
   // The target lies outside this view: the copy is bound to the target folder instead.
   QString boundary = to;
   StoragePath::AppendSeparator(boundary);
-  return copyTree(from, to, boundary);
+  return CopyTree(from, to, boundary);
 }
 
 HRESULT CWindowsFileSystem::ImportDir(BSTR path, BSTR plainSource) { return CopyDir(plainSource, path); }
 
 HRESULT CWindowsFileSystem::EnumDir(BSTR path, ITXEnumDirectory** enumerator) {
   if (!path || !enumerator) return E_INVALIDARG;
-  *enumerator = CWindowsEnum::Make(ComPtr<CWindowsFileSystem>(this), text(path)).Detach();
+  *enumerator = CWindowsEnum::Make(ComPtr<CWindowsFileSystem>(this), Text(path)).Detach();
   return S_OK;
 }

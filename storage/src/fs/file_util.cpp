@@ -20,19 +20,19 @@ namespace {
 
 constexpr DWORD kBlock = 4096;
 
-void writeDigest(Md5Digest& md5, CBuffer& digest) {
+void WriteDigest(Md5Digest& md5, CBuffer& digest) {
   BYTE bytes[Md5Digest::kSize];
   md5.Finish(bytes);
   (void)digest.SetData(bytes, Md5Digest::kSize);
 }
 
-bool search(ITXEnumDirectory* dir, const QString& name, QString& found) {
+bool Search(ITXEnumDirectory* dir, const QString& name, QString& found) {
   while (SUCCEEDED(dir->Next())) {
     BOOL isDirectory = 0;
     (void)dir->IsDirectory(&isDirectory);
     if (isDirectory) {
       ComPtr<ITXEnumDirectory> sub;
-      if (SUCCEEDED(dir->GetSubEnum(sub.Put())) && sub && search(sub.get(), name, found)) return true;
+      if (SUCCEEDED(dir->GetSubEnum(sub.Put())) && sub && Search(sub.get(), name, found)) return true;
       continue;
     }
     BStr entry;
@@ -46,25 +46,25 @@ bool search(ITXEnumDirectory* dir, const QString& name, QString& found) {
 }
 
 template <typename Char>
-Char upper(Char c) {
+Char Upper(Char c) {
   const auto code = static_cast<std::make_unsigned_t<Char>>(c);
   return code < 128 ? Char(std::toupper(int(code))) : c;
 }
 
 // Matches from the given positions; a star tries every split of the text.
 template <typename Char>
-bool match(const Char* text, const Char* pattern) {
+bool Match(const Char* text, const Char* pattern) {
   while (*pattern) {
     if (*pattern == '*') {
       while (*pattern == '*') ++pattern;
       if (!*pattern) return true;
       for (;; ++text) {
-        if (match(text, pattern)) return true;
+        if (Match(text, pattern)) return true;
         if (!*text) return false;
       }
     }
     if (!*text) return false;
-    if (*pattern != '?' && upper(*pattern) != upper(*text)) return false;
+    if (*pattern != '?' && Upper(*pattern) != Upper(*text)) return false;
     ++pattern;
     ++text;
   }
@@ -89,7 +89,7 @@ BOOL GetFileHash(IFile* file, CBuffer& digest, DWORD& size) {
     if (FAILED(block->GetSize(&count)) || count == 0 || FAILED(block->GetData(&data))) break;
     md5.Add(data, count);
   }
-  writeDigest(md5, digest);
+  WriteDigest(md5, digest);
   return 1;
 }
 
@@ -106,7 +106,7 @@ BOOL GetBufferHash(const CBuffer& data, CBuffer& digest) {
   if (data.IsEmpty()) return 0;
   Md5Digest md5;
   md5.Add(data.GetData(), data.GetSize());
-  writeDigest(md5, digest);
+  WriteDigest(md5, digest);
   return 1;
 }
 
@@ -117,7 +117,7 @@ BOOL FindFullNameInDirectory(const QString& name, const QString& folder, QString
   ComPtr<ITXEnumDirectory> dir;
   if (!StorageBase::Dir::EnumDir(folder, dir.Put()) || !dir) return 0;
   QString relative;
-  const bool ok = search(dir.get(), name, relative);
+  const bool ok = Search(dir.get(), name, relative);
   found = alias + relative;
   return ok ? 1 : 0;
 }
@@ -145,13 +145,13 @@ UINT64 GetDiskFreeSpaceForFile(const QString& path) {
 }
 
 BOOL MatchWildcard(const QString& text, const QString& pattern) {
-  return match(reinterpret_cast<const char16_t*>(text.utf16()), reinterpret_cast<const char16_t*>(pattern.utf16())) ? 1
+  return Match(reinterpret_cast<const char16_t*>(text.utf16()), reinterpret_cast<const char16_t*>(pattern.utf16())) ? 1
                                                                                                                     : 0;
 }
 
 BOOL MatchWildcard(const char* text, const char* pattern) {
   if (!text || !pattern) return 0;
-  return match(text, pattern) ? 1 : 0;
+  return Match(text, pattern) ? 1 : 0;
 }
 
 }  // namespace Util::FileView

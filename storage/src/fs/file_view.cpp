@@ -21,7 +21,7 @@ struct Target {
 };
 
 // A target that does not split is a path in the source's view, or a plain absolute path.
-Target readTarget(const QString& target) {
+Target ReadTarget(const QString& target) {
   Target t;
   t.aliased = Misc::SplitQNC(target, t.alias, t.rest);
   if (!t.aliased) {
@@ -34,10 +34,10 @@ Target readTarget(const QString& target) {
   return t;
 }
 
-void logCopy(const char16_t* step) { StorageLog::Write(StorageLog::kLevelFailure, u"err", QString::fromUtf16(step)); }
+void LogCopy(const char16_t* step) { StorageLog::Write(StorageLog::kLevelFailure, u"err", QString::fromUtf16(step)); }
 
 template <typename Call>
-BOOL onView(const QString& path, Call call) {
+BOOL OnView(const QString& path, Call call) {
   QString alias;
   QString rest;
   if (!Misc::SplitQNC(path, alias, rest)) return 0;
@@ -102,15 +102,15 @@ namespace Dir {
 BOOL GetFSDir(const QString& name, QString& folder) { return Misc::GetFileViewDirectory(name, folder); }
 
 BOOL CreateDir(const QString& path) {
-  return onView(path, [](CWindowsFileSystem& fs, const BStr& rest) { return SUCCEEDED(fs.CreateDir(rest.get())); });
+  return OnView(path, [](CWindowsFileSystem& fs, const BStr& rest) { return SUCCEEDED(fs.CreateDir(rest.get())); });
 }
 
 BOOL DeleteDir(const QString& path) {
-  return onView(path, [](CWindowsFileSystem& fs, const BStr& rest) { return SUCCEEDED(fs.DeleteDir(rest.get())); });
+  return OnView(path, [](CWindowsFileSystem& fs, const BStr& rest) { return SUCCEEDED(fs.DeleteDir(rest.get())); });
 }
 
 BOOL IsDirExist(const QString& path) {
-  return onView(path, [](CWindowsFileSystem& fs, const BStr& rest) {
+  return OnView(path, [](CWindowsFileSystem& fs, const BStr& rest) {
     BOOL exists = 0;
     return SUCCEEDED(fs.IsDirExist(rest.get(), &exists)) && exists;
   });
@@ -118,7 +118,7 @@ BOOL IsDirExist(const QString& path) {
 
 BOOL EnumDir(const QString& path, ITXEnumDirectory** enumerator) {
   if (!enumerator) return 0;
-  return onView(
+  return OnView(
       path, [&](CWindowsFileSystem& fs, const BStr& rest) { return SUCCEEDED(fs.EnumDir(rest.get(), enumerator)); });
 }
 
@@ -128,11 +128,11 @@ namespace {
 
 // Renames and moves stay inside one view.
 template <typename Call>
-BOOL inOneView(const QString& source, const QString& target, Call call) {
+BOOL InOneView(const QString& source, const QString& target, Call call) {
   QString alias;
   QString rest;
   if (!Misc::SplitQNC(source, alias, rest)) return 0;
-  const Target t = readTarget(target);
+  const Target t = ReadTarget(target);
   if (!t.valid || (t.aliased && t.alias != alias)) return 0;
   const ComPtr<CWindowsFileSystem> fs = CIMFileSystemMgr::Instance().FileSystem(alias);
   if (!fs) return 0;
@@ -141,12 +141,12 @@ BOOL inOneView(const QString& source, const QString& target, Call call) {
 
 // Copies inside the source's view, or into the target's view through its import.
 template <typename Within, typename Import>
-BOOL copy(const QString& source, const QString& target, bool logSteps, Within within, Import import) {
-  if (logSteps) logCopy(u"1 CIMFileSystemMgr::CopyFile");
+BOOL Copy(const QString& source, const QString& target, bool logSteps, Within within, Import import) {
+  if (logSteps) LogCopy(u"1 CIMFileSystemMgr::CopyFile");
   QString alias;
   QString rest;
   if (!Misc::SplitQNC(source, alias, rest)) return 0;
-  const Target t = readTarget(target);
+  const Target t = ReadTarget(target);
   if (!t.valid) return 0;
   auto& manager = CIMFileSystemMgr::Instance();
   BOOL result = 0;
@@ -154,7 +154,7 @@ BOOL copy(const QString& source, const QString& target, bool logSteps, Within wi
     const ComPtr<CWindowsFileSystem> fs = manager.FileSystem(alias);
     result = fs && SUCCEEDED(within(*fs, BStr(rest), BStr(t.rest))) ? 1 : 0;
   } else {
-    if (logSteps) logCopy(u"2 CIMFileSystemMgr::CopyFile");
+    if (logSteps) LogCopy(u"2 CIMFileSystemMgr::CopyFile");
     const tagFileViewEntry* sourceView = manager.Find(alias);
     if (!sourceView) return 0;
     const ComPtr<CWindowsFileSystem> targetFs = manager.FileSystem(t.alias);
@@ -162,20 +162,20 @@ BOOL copy(const QString& source, const QString& target, bool logSteps, Within wi
         StoragePath::IsAbsolute(rest) ? rest : StoragePath::JoinPath(Misc::ViewFolder(*sourceView), rest);
     result = targetFs && SUCCEEDED(import(*targetFs, BStr(t.rest), BStr(plainSource))) ? 1 : 0;
   }
-  if (logSteps) logCopy(u"7 CIMFileSystemMgr::CopyFile");
+  if (logSteps) LogCopy(u"7 CIMFileSystemMgr::CopyFile");
   return result;
 }
 
 }  // namespace
 
 BOOL Dir::RenameDir(const QString& source, const QString& target) {
-  return inOneView(source, target, [](CWindowsFileSystem& fs, const BStr& from, const BStr& to) {
+  return InOneView(source, target, [](CWindowsFileSystem& fs, const BStr& from, const BStr& to) {
     return fs.RenameDir(from.get(), to.get());
   });
 }
 
 BOOL Dir::CopyDir(const QString& source, const QString& target) {
-  return copy(
+  return Copy(
       source, target, false,
       [](CWindowsFileSystem& fs, const BStr& from, const BStr& to) { return fs.CopyDir(from.get(), to.get()); },
       [](CWindowsFileSystem& fs, const BStr& to, const BStr& plain) { return fs.ImportDir(to.get(), plain.get()); });
@@ -193,24 +193,24 @@ QString ConvertToPureFile(const QString& path) {
 }
 
 BOOL DeleteFileW(const QString& path) {
-  return onView(path, [](CWindowsFileSystem& fs, const BStr& rest) { return SUCCEEDED(fs.DeleteFile(rest.get())); });
+  return OnView(path, [](CWindowsFileSystem& fs, const BStr& rest) { return SUCCEEDED(fs.DeleteFile(rest.get())); });
 }
 
 BOOL RenameFile(const QString& source, const QString& target) {
-  return inOneView(source, target, [](CWindowsFileSystem& fs, const BStr& from, const BStr& to) {
+  return InOneView(source, target, [](CWindowsFileSystem& fs, const BStr& from, const BStr& to) {
     return fs.RenameFile(from.get(), to.get());
   });
 }
 
 BOOL MoveFileW(const QString& source, const QString& target, int failIfExists) {
-  return inOneView(source, target, [&](CWindowsFileSystem& fs, const BStr& from, const BStr& to) {
+  return InOneView(source, target, [&](CWindowsFileSystem& fs, const BStr& from, const BStr& to) {
     return fs.MoveFile(from.get(), to.get(), failIfExists ? 1 : 0);
   });
 }
 
 BOOL CopyFileW(const QString& source, const QString& target, int failIfExists) {
   // A copy across views always overwrites: the import does not take the flag.
-  return copy(
+  return Copy(
       source, target, true,
       [&](CWindowsFileSystem& fs, const BStr& from, const BStr& to) {
         return fs.CopyFile(from.get(), to.get(), failIfExists ? 1 : 0);
@@ -220,7 +220,7 @@ BOOL CopyFileW(const QString& source, const QString& target, int failIfExists) {
 
 BOOL GetStatus(const QString& path, tagFileStatus* status) {
   if (!status) return 0;
-  return onView(path, [&](CWindowsFileSystem& fs, const BStr& rest) {
+  return OnView(path, [&](CWindowsFileSystem& fs, const BStr& rest) {
     ComPtr<IBaseData> data;
     if (FAILED(fs.GetStatus(rest.get(), data.Put())) || !data) return false;
     BOOL isDirectory = 0;
@@ -243,7 +243,7 @@ BOOL GetStatus(const QString& path, tagFileStatus* status) {
 }
 
 BOOL IsFileExist(const QString& path) {
-  return onView(path, [](CWindowsFileSystem& fs, const BStr& rest) {
+  return OnView(path, [](CWindowsFileSystem& fs, const BStr& rest) {
     BOOL exists = 0;
     return SUCCEEDED(fs.IsFileExist(rest.get(), &exists)) && exists;
   });
@@ -251,7 +251,7 @@ BOOL IsFileExist(const QString& path) {
 
 BOOL CreateFileW(const QString& path, DWORD flags, IFile** file) {
   if (!file) return 0;
-  return onView(path, [&](CWindowsFileSystem& fs, const BStr& rest) {
+  return OnView(path, [&](CWindowsFileSystem& fs, const BStr& rest) {
     return SUCCEEDED(fs.CreateFile(rest.get(), flags, file));
   });
 }

@@ -29,7 +29,7 @@ HRESULT CWindowsEnum::Reset() {
 
 HRESULT CWindowsEnum::GetName(BSTR* name) {
   if (!name) return E_INVALIDARG;
-  *name = toBSTR(m_current && !m_atEnd ? m_current->name : u""_s);
+  *name = ToBstr(m_current && !m_atEnd ? m_current->name : u""_s);
   return S_OK;
 }
 
@@ -39,7 +39,7 @@ HRESULT CWindowsEnum::GetFullName(BSTR* name) {
   if (!name) return E_INVALIDARG;
   QString full = StoragePath::JoinPath(m_folder, m_current ? m_current->name : QString());
   if (IsPlainDirectory()) StoragePath::AppendSeparator(full);
-  *name = toBSTR(full);
+  *name = ToBstr(full);
   return S_OK;
 }
 

@@ -60,7 +60,7 @@ class ShareTable {
   std::uintptr_t m_lastToken = 0;
 };
 
-HRESULT newBuffer(IBuffer** out) { return BaseData::CreateBuffer(out) && *out ? S_OK : E_OUTOFMEMORY; }
+HRESULT NewBuffer(IBuffer** out) { return BaseData::CreateBuffer(out) && *out ? S_OK : E_OUTOFMEMORY; }
 
 }  // namespace
 
@@ -120,13 +120,13 @@ HRESULT CWindowsFile::GetPosition(LONGLONG* position) {
 
 HRESULT CWindowsFile::GetFileName(BSTR* name) {
   if (!name) return E_INVALIDARG;
-  *name = toBSTR(m_name);
+  *name = ToBstr(m_name);
   return S_OK;
 }
 
 HRESULT CWindowsFile::GetFilePath(BSTR* path) {
   if (!path) return E_INVALIDARG;
-  *path = toBSTR(m_fullPath);
+  *path = ToBstr(m_fullPath);
   return S_OK;
 }
 
@@ -178,7 +178,7 @@ HRESULT CWindowsFile::GetLength(DWORD* length) {
 HRESULT CWindowsFile::Read(DWORD count, IBuffer** buffer) {
   if (!m_file.IsOpen() || !buffer || count == 0) return E_INVALIDARG;
   ComPtr<IBuffer> out;
-  if (FAILED(newBuffer(out.Put()))) return E_OUTOFMEMORY;
+  if (FAILED(NewBuffer(out.Put()))) return E_OUTOFMEMORY;
   BYTE* data = nullptr;
   if (FAILED(out->SetSize(count, &data)) || !data) return E_OUTOFMEMORY;
   const std::int64_t read = m_file.Read(data, count);

@@ -19,7 +19,7 @@ constexpr DWORD kNeverLoaded = 0xFFFFFFFF;
 
 // Opens the aspect's database and makes sure its table exists. Table names go into the
 // statements between brackets, so a name holding a bracket is refused.
-bool checkTable(CppSQLite3DB& db, const QString& filePath, const QString& table) {
+bool CheckTable(CppSQLite3DB& db, const QString& filePath, const QString& table) {
   if (table.isEmpty()) return false;
   try {
     const QByteArray file = StorageBase::File::ConvertToPureFile(filePath).toUtf8();
@@ -42,7 +42,7 @@ bool checkTable(CppSQLite3DB& db, const QString& filePath, const QString& table)
 
 // An unsigned decimal number with optional surrounding white space and one leading '+';
 // nothing else, and no wrap past 32 bits.
-bool parseId(const char* text, DWORD& id) {
+bool ParseId(const char* text, DWORD& id) {
   if (!text) return false;
   while (std::isspace(static_cast<unsigned char>(*text))) ++text;
   if (*text == '+') ++text;
@@ -72,13 +72,13 @@ bool CIMInfoAspect::InitFromDBFile() {
   timer.start();
   try {
     CppSQLite3DB db;
-    if (!checkTable(db, m_filePath, m_table)) return false;
+    if (!CheckTable(db, m_filePath, m_table)) return false;
     const qint64 checkMs = timer.elapsed();
     const QByteArray select = "select *  from [" + m_table.toUtf8() + "];";
     CppSQLite3Query query = db.execQuery(select.constData());
     for (; !query.eof(); query.nextRow()) {
       DWORD id = 0;
-      if (!parseId(query.getStringField("id", ""), id) || id == kNeverLoaded) continue;
+      if (!ParseId(query.getStringField("id", ""), id) || id == kNeverLoaded) continue;
       int length = 0;
       const unsigned char* blob = query.getBlobField("value", length);
       ComPtr<IBaseData> record;
@@ -180,7 +180,7 @@ HRESULT CIMInfoAspect::Commit() {
   if (!InitFromDBFile()) return E_FAIL;
   try {
     CppSQLite3DB db;
-    if (!checkTable(db, m_filePath, m_table)) return S_OK;  // logged; stays modified for a later try
+    if (!CheckTable(db, m_filePath, m_table)) return S_OK;  // logged; stays modified for a later try
     const QByteArray table = m_table.toUtf8();
     if (db.BeginTrans() < 0) return E_FAIL;
     (void)db.execDML(("delete from [" + table + "];").constData());

@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 HRESULT CIMInfoDomain::GetAspect(BSTR name, IIMInfoAspect** aspect) {
   if (!name || !aspect) return E_FAIL;
-  const QString key = toQString(name);
+  const QString key = ToQString(name);
   ComPtr<CIMInfoAspect>& held = m_aspects[key];
   if (!held) held = CIMInfoAspect::Make(m_filePath, m_name + u'$' + key);
   *aspect = ComPtr<IIMInfoAspect>(held.get()).Detach();
@@ -35,7 +35,7 @@ HRESULT InfoDomains::GetAspect(BSTR domain, BSTR aspect, IIMInfoAspect** out) {
     StorageLog::Assert(u"都还没有初始化路径就来了？等一会！"_s);
     return E_FAIL;
   }
-  const QString name = toQString(domain);
+  const QString name = ToQString(domain);
   ComPtr<CIMInfoDomain>& held = m_domains[name];
   if (!held) held = CIMInfoDomain::Make(name, m_filePath);
   return held->GetAspect(aspect, out);

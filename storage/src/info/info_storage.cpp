@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 template <typename Sink>
-void stopTimers(Sink& sink) {
+void StopTimers(Sink& sink) {
   (void)Timer::KillTimer(sink.get(), 0);
 }
 }  // namespace
@@ -24,7 +24,7 @@ HRESULT CIMInfoStorage::OnStart() {
 }
 
 HRESULT CIMInfoStorage::OnStop() {
-  stopTimers(m_timerSink);
+  StopTimers(m_timerSink);
   m_domains.CommitAllAndRelease();
   return S_OK;
 }
@@ -62,7 +62,7 @@ HRESULT CStkInfoStorage::OnStart() {
 }
 
 HRESULT CStkInfoStorage::OnStop() {
-  stopTimers(m_timerSink);
+  StopTimers(m_timerSink);
   m_domains.CommitAllAndRelease();
   return S_OK;
 }

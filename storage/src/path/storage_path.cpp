@@ -9,9 +9,9 @@ using namespace Qt::StringLiterals;
 namespace StoragePath {
 namespace {
 
-bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+bool IsSeparator(QChar c) { return c == u'/' || c == u'\\'; }
 
-QString withSlashes(QString path) { return path.replace(u'\\', u'/'); }
+QString WithSlashes(QString path) { return path.replace(u'\\', u'/'); }
 
 constexpr qsizetype kMaxPath = 260;
 
@@ -22,7 +22,7 @@ QString NormalizeSeparators(const QString& path) {
   out.reserve(path.size());
   bool inRun = false;
   for (const QChar c : path) {
-    if (isSeparator(c)) {
+    if (IsSeparator(c)) {
       if (!inRun) out += u'/';
       inRun = true;
     } else {
@@ -35,7 +35,7 @@ QString NormalizeSeparators(const QString& path) {
 
 QString JoinPath(const QString& folder, const QString& name) {
   if (folder.isEmpty()) return name;
-  if (isSeparator(folder.back())) return folder + name;
+  if (IsSeparator(folder.back())) return folder + name;
   return folder + u'/' + name;
 }
 
@@ -44,23 +44,23 @@ void AppendSeparator(QString& path) {
 }
 
 QString GetLastComponent(const QString& path) {
-  const QString p = withSlashes(path);
+  const QString p = WithSlashes(path);
   return p.mid(p.lastIndexOf(u'/') + 1);
 }
 
 QString GetParentDir(const QString& path) {
-  QString p = withSlashes(path);
+  QString p = WithSlashes(path);
   while (p.endsWith(u'/')) p.chop(1);
   const qsizetype slash = p.lastIndexOf(u'/');
   return slash < 0 ? QString() : p.left(slash);
 }
 
-int ComparePath(const QString& a, const QString& b) { return withSlashes(a).compare(withSlashes(b)); }
+int ComparePath(const QString& a, const QString& b) { return WithSlashes(a).compare(WithSlashes(b)); }
 
-bool IsAbsolute(const QString& path) { return !path.isEmpty() && isSeparator(path.front()); }
+bool IsAbsolute(const QString& path) { return !path.isEmpty() && IsSeparator(path.front()); }
 
 BOOL CreateDirectoryChain(const QString& path) {
-  QString p = withSlashes(path);
+  QString p = WithSlashes(path);
   while (p.endsWith(u'/')) p.chop(1);
   if (p.isEmpty()) return 1;  // the file-system root
   if (const auto info = port::Stat(p)) return info->IsDirectory() ? 1 : 0;
@@ -124,7 +124,7 @@ BOOL IsValidFileName(const QString& name) {
 BOOL IsValidPathText(const QString& path) {
   if (path.isNull() || path.size() >= kMaxPath) return 0;
   if (path.trimmed().size() != path.size()) return 0;
-  const QString p = withSlashes(path);
+  const QString p = WithSlashes(path);
   // No drive letters on Linux: a colon has no place in a path text.
   if (p.contains(u':')) return 0;
   for (const QString& component : p.split(u'/', Qt::SkipEmptyParts))

@@ -8,7 +8,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-bool databaseFileExists(const QString& path) {
+bool DatabaseFileExists(const QString& path) {
   return !path.isEmpty() && StorageBase::File::IsFileExist(QString::fromUtf16(PathAlias::OSRoot) + path);
 }
 }  // namespace
@@ -23,8 +23,8 @@ HRESULT CIMRegistry::OnStart() { return S_OK; }
 HRESULT CIMRegistry::OnStop() { return SaveAllDomains(); }
 
 namespace {
-HRESULT setPath(BSTR path, QString& target) {
-  const QString value = toQString(path);
+HRESULT SetPath(BSTR path, QString& target) {
+  const QString value = ToQString(path);
   CppSQLite3DB db;
   if (!RegistryDb::CheckDBFile(db, value, RegistryDb::kTable)) {
     StorageLog::Assert(u"CheckDBFile Faild:%1"_s.arg(value));
@@ -35,11 +35,11 @@ HRESULT setPath(BSTR path, QString& target) {
 }
 }  // namespace
 
-HRESULT CIMRegistry::SetAllUserPath(BSTR path) { return setPath(path, m_allUserPath); }
+HRESULT CIMRegistry::SetAllUserPath(BSTR path) { return SetPath(path, m_allUserPath); }
 
 HRESULT CIMRegistry::SetCurrentUserPath(BSTR path) {
   const QString previous = m_currentUserPath;
-  const HRESULT hr = setPath(path, m_currentUserPath);
+  const HRESULT hr = SetPath(path, m_currentUserPath);
   if (FAILED(hr) || previous.isEmpty() || previous == m_currentUserPath) return hr;
   // Another user's database: the previous user's domains are written to their own file and
   // forgotten, so that the new user's are read from theirs.
@@ -110,13 +110,13 @@ HRESULT CIMRegistry::RegisterDomain(BSTR name, LONG fileType, LONG scope, IIMReg
 
 HRESULT CIMRegistry::RegisterDomainEx(BSTR name, LONG fileType, LONG scope, BOOL reload, IIMRegistryKey** key) {
   if (!name || !key) return E_INVALIDARG;
-  const QString domain = toQString(name);
+  const QString domain = ToQString(name);
   if (reload) m_domains.erase(domain);
   *key = nullptr;
   if (!m_domains.contains(domain)) {
-    if (scope == REG_SCOPE_ALLUSER && !databaseFileExists(m_allUserPath)) {
+    if (scope == REG_SCOPE_ALLUSER && !DatabaseFileExists(m_allUserPath)) {
       StorageLog::Assert(u"还没初始化AllUser的目录"_s);
-    } else if (scope == REG_SCOPE_CURRENTUSER && !databaseFileExists(m_currentUserPath)) {
+    } else if (scope == REG_SCOPE_CURRENTUSER && !DatabaseFileExists(m_currentUserPath)) {
       StorageLog::Assert(u"还没初始化CurrentUser的目录"_s);
     } else {
       (void)AddDomain(domain, scope, fileType, true);
@@ -140,10 +140,10 @@ HRESULT CIMRegistry::ReservedOperation(BSTR, LONG, LONG, IUnknown*) {
 HRESULT CIMRegistry::OpenDomain(BSTR name, IIMRegistryKey** key) {
   if (!name || !key) return E_INVALIDARG;
   *key = nullptr;
-  const QString domain = toQString(name);
+  const QString domain = ToQString(name);
   if (!m_domains.contains(domain)) {
     for (const LONG scope : {REG_SCOPE_CURRENTUSER, REG_SCOPE_ALLUSER}) {
-      if (!databaseFileExists(ScopePath(scope))) continue;
+      if (!DatabaseFileExists(ScopePath(scope))) continue;
       if (!AddDomain(domain, scope, REG_FILE_TYPE_DB, false)) return E_FAIL;
       break;
     }
@@ -155,7 +155,7 @@ HRESULT CIMRegistry::OpenDomain(BSTR name, IIMRegistryKey** key) {
 }
 
 HRESULT CIMRegistry::SetDomain(BSTR name, LONG scope, IBaseData* data) {
-  const QString domain = toQString(name);
+  const QString domain = ToQString(name);
   m_domains.erase(domain);
   if (!data) {
     StorageLog::Assert(u"CreateRegistryKey Failed"_s);
@@ -173,7 +173,7 @@ HRESULT CIMRegistry::SetDomain(BSTR name, LONG scope, IBaseData* data) {
 }
 
 HRESULT CIMRegistry::CloseDomain(BSTR name) {
-  const auto it = m_domains.find(toQString(name));
+  const auto it = m_domains.find(ToQString(name));
   if (it == m_domains.end()) return S_FALSE;
   (void)SaveDomain(it->second);
   if (it->second.dropOnClose) m_domains.erase(it);

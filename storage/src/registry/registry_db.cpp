@@ -15,17 +15,17 @@ namespace {
 constexpr int kMaxNameBytes = 128;
 constexpr int kDeclaredNameLength = 136;
 
-QString osRootPath(const QString& path) { return QString::fromUtf16(PathAlias::OSRoot) + path; }
+QString OsRootPath(const QString& path) { return QString::fromUtf16(PathAlias::OSRoot) + path; }
 
 // The domain's row id; empty, and logged, for an empty name.
-QByteArray rowId(const QString& name) {
+QByteArray RowId(const QString& name) {
   const QByteArray id = name.toUtf8();
   if (id.isEmpty()) StorageLog::Assert(u"PRE CHECK FAILED!"_s);
   return id;
 }
 
 // Opens the registry table of the file; false, and logged, when it cannot.
-bool openTable(CppSQLite3DB& db, const QString& path) {
+bool OpenTable(CppSQLite3DB& db, const QString& path) {
   if (CheckDBFile(db, path, kTable)) return true;
   StorageLog::Assert(u"CheckDBFile FAILED:%1"_s.arg(path));
   return false;
@@ -58,12 +58,12 @@ bool CheckDBFile(CppSQLite3DB& db, const QString& path, const char* table) {
 }
 
 bool LoadDomain(const QString& path, const QString& name, IBaseData* data) {
-  if (!StorageBase::File::IsFileExist(osRootPath(path))) return true;  // nothing stored yet
-  const QByteArray id = rowId(name);
+  if (!StorageBase::File::IsFileExist(OsRootPath(path))) return true;  // nothing stored yet
+  const QByteArray id = RowId(name);
   if (id.isEmpty()) return false;
   try {
     CppSQLite3DB db;
-    if (!openTable(db, path)) return false;
+    if (!OpenTable(db, path)) return false;
     CppSQLite3Statement select = db.compileStatement("select * from [registry] where id=?;");
     select.bind(1, id.constData());
     CppSQLite3Query query = select.execQuery();
@@ -92,7 +92,7 @@ bool SaveDomain(const QString& path, const QString& name, IBaseData* data) {
   if (FAILED(data->SaveToBuffer(packed.Put())) || !packed || FAILED(packed->GetSize(&size)) || size == 0 ||
       FAILED(packed->GetData(&bytes)) || !bytes)
     return false;
-  const QByteArray id = rowId(name);
+  const QByteArray id = RowId(name);
   if (id.isEmpty()) return false;
   if (id.size() > kMaxNameBytes) {
     StorageLog::Assert(u"DOMAIN NAME:%1 TOO LONG!"_s.arg(name));
@@ -100,7 +100,7 @@ bool SaveDomain(const QString& path, const QString& name, IBaseData* data) {
   }
   try {
     CppSQLite3DB db;
-    if (!openTable(db, path)) return false;
+    if (!OpenTable(db, path)) return false;
     (void)db.BeginTrans();
     CppSQLite3Statement remove = db.compileStatement("delete from [registry] where id=?;");
     remove.bind(1, id.constData());

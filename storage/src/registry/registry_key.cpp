@@ -135,7 +135,7 @@ HRESULT CIMRegistryKey::SubArray(BSTR name, bool create, IBaseArray** array) {
 }
 
 namespace {
-HRESULT wrapKey(IBaseData* data, IIMRegistryKey** key) {
+HRESULT WrapKey(IBaseData* data, IIMRegistryKey** key) {
   auto wrapped = CIMRegistryKey::Make();
   wrapped->SetData(data);
   *key = wrapped.Detach();
@@ -148,7 +148,7 @@ HRESULT CIMRegistryKey::CreateKey(BSTR name, IIMRegistryKey** key) {
   *key = nullptr;
   ComPtr<IBaseData> data;
   if (FAILED(SubData(name, true, data.Put())) || !data) return E_FAIL;
-  return wrapKey(data.get(), key);
+  return WrapKey(data.get(), key);
 }
 
 HRESULT CIMRegistryKey::OpenKey(BSTR name, IIMRegistryKey** key) {
@@ -156,7 +156,7 @@ HRESULT CIMRegistryKey::OpenKey(BSTR name, IIMRegistryKey** key) {
   *key = nullptr;
   ComPtr<IBaseData> data;
   if (FAILED(SubData(name, false, data.Put())) || !data) return E_FAIL;
-  return wrapKey(data.get(), key);
+  return WrapKey(data.get(), key);
 }
 
 HRESULT CIMRegistryKey::CreateArray(BSTR name, LONG kind, IIMRegistryArray** array) {

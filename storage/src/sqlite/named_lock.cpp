@@ -14,7 +14,7 @@ std::map<std::string, std::weak_ptr<NamedLock>> g_registry;
 
 // The lock file lives in the user's runtime folder under a digest of the name, so any name
 // makes a safe file name.
-QString lockFilePath(const std::string& name) {
+QString LockFilePath(const std::string& name) {
   QString folder = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
                        ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
                        : QString();
@@ -27,7 +27,7 @@ QString lockFilePath(const std::string& name) {
 std::shared_ptr<NamedLock> NamedLock::open(const std::string& name) {
   std::lock_guard guard(g_registryMutex);
   if (auto existing = g_registry[name].lock()) return existing;
-  std::unique_ptr<port::FileLock> file = port::FileLock::Open(lockFilePath(name));
+  std::unique_ptr<port::FileLock> file = port::FileLock::Open(LockFilePath(name));
   if (!file) return nullptr;
   std::shared_ptr<NamedLock> lock(new NamedLock(std::move(file)));
   g_registry[name] = lock;

@@ -15,11 +15,11 @@
 
 namespace {
 
-using sqlite_wrapper::fail;
+using sqlite_wrapper::Fail;
 
 constexpr size_t kMutexNameSize = 260;
 
-std::string mutexNameFrom(const char* name) {
+std::string MutexNameFrom(const char* name) {
   if (!name) return {};
   std::string result(name, strnlen(name, kMutexNameSize - 1));
   for (char& c : result)
@@ -28,14 +28,14 @@ std::string mutexNameFrom(const char* name) {
 }
 
 // File names with the ANSI-path flag arrive in code page 936.
-std::string utf8FileName(const char* fileName, bool ansiPath) {
+std::string Utf8FileName(const char* fileName, bool ansiPath) {
   if (!ansiPath) return fileName;
-  return port::fromCp936(QByteArray(fileName)).toUtf8().toStdString();
+  return port::FromCp936(QByteArray(fileName)).toUtf8().toStdString();
 }
 
 // Databases hold one user's data (accounts, history, settings): a new file is made readable by
 // its owner only, and SQLite gives its journals the same permissions.
-void createPrivately(const std::string& path) {
+void CreatePrivately(const std::string& path) {
   if (path.empty() || path == ":memory:" || path.rfind("file:", 0) == 0) return;
   (void)port::CreatePrivateFile(path);
 }
@@ -97,7 +97,7 @@ void CppSQLite3DB::open(const char* fileName, bool ansiPath, const char* mutexNa
   m_locks->EnterAll();
   const auto leave = qScopeGuard([this] { m_locks->LeaveAll(); });
 
-  const std::string name = mutexNameFrom(mutexName);
+  const std::string name = MutexNameFrom(mutexName);
   if (!name.empty()) {
     if (name != m_locks->mutexName) m_locks->named.reset();
     m_locks->mutexName = name;
@@ -110,8 +110,8 @@ void CppSQLite3DB::open(const char* fileName, bool ansiPath, const char* mutexNa
   (void)Lock();
   const auto unlock = qScopeGuard([this] { (void)UnLock(); });
 
-  const std::string path = utf8FileName(fileName ? fileName : "", ansiPath);
-  createPrivately(path);
+  const std::string path = Utf8FileName(fileName ? fileName : "", ansiPath);
+  CreatePrivately(path);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open(path.c_str(), &db);
   if (rc != SQLITE_OK) {
@@ -143,7 +143,7 @@ void CppSQLite3DB::close() {
 }
 
 void CppSQLite3DB::checkDB() const {
-  if (!m_db) fail("Database not open");
+  if (!m_db) Fail("Database not open");
 }
 
 int CppSQLite3DB::execDML(const char* sql, bool wantChanges) {
@@ -177,7 +177,7 @@ CppSQLite3Query CppSQLite3DB::execQuery(const char* sql) {
 
 int CppSQLite3DB::execScalar(const char* sql) {
   CppSQLite3Table table = getTable(sql);
-  if (table.numRows() == 0 || table.numFields() < 1) fail("Invalid scalar query");
+  if (table.numRows() == 0 || table.numFields() < 1) Fail("Invalid scalar query");
   return std::atoi(table.fieldValue(0));
 }
 
@@ -203,7 +203,7 @@ CppSQLite3Statement CppSQLite3DB::compileStatement(const char* sql) {
   std::lock_guard section(m_locks->sections[0]);
   if (!m_db) {
     sqlite3_finalize(statement);
-    fail("Database not open");
+    Fail("Database not open");
   }
   return CppSQLite3Statement(m_db, statement);
 }
@@ -240,12 +240,12 @@ bool CppSQLite3DB::IsAutoCommit() {
 
 // Table and column names cannot be bound; a name with a quote or bracket is refused.
 namespace {
-bool plainName(const char* name) { return name && *name && std::strpbrk(name, "'\"[]`;") == nullptr; }
+bool PlainName(const char* name) { return name && *name && std::strpbrk(name, "'\"[]`;") == nullptr; }
 }  // namespace
 
 bool CppSQLite3DB::tableExists(const char* table) {
   try {
-    if (!plainName(table)) return false;
+    if (!PlainName(table)) return false;
     CppSQLite3Statement statement =
         compileStatement("select count(*) from sqlite_master where type='table' and name=?;");
     statement.bind(1, table);

@@ -3,7 +3,7 @@
 #include "storage/sqlite.h"
 
 namespace {
-char* copyText(const char* text) { return sqlite3_mprintf("%s", text ? text : ""); }
+char* CopyText(const char* text) { return sqlite3_mprintf("%s", text ? text : ""); }
 }  // namespace
 
 CppSQLite3Exception::CppSQLite3Exception(int code, const char* detail, bool freeDetail)
@@ -12,11 +12,11 @@ CppSQLite3Exception::CppSQLite3Exception(int code, const char* detail, bool free
 }
 
 CppSQLite3Exception::CppSQLite3Exception(const CppSQLite3Exception& other)
-    : m_code(other.m_code), m_message(copyText(other.m_message)) {}
+    : m_code(other.m_code), m_message(CopyText(other.m_message)) {}
 
 CppSQLite3Exception& CppSQLite3Exception::operator=(const CppSQLite3Exception& other) {
   if (this != &other) {
-    char* message = copyText(other.m_message);
+    char* message = CopyText(other.m_message);
     sqlite3_free(m_message);
     m_message = message;
     m_code = other.m_code;

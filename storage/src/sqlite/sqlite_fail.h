@@ -6,7 +6,7 @@
 
 namespace sqlite_wrapper {
 
-[[noreturn]] inline void fail(const char* detail) { throw CppSQLite3Exception(CPPSQLITE_ERROR, detail, false); }
+[[noreturn]] inline void Fail(const char* detail) { throw CppSQLite3Exception(CPPSQLITE_ERROR, detail, false); }
 
 // Runs a clean-up where no error may leave (a destructor, an assignment over an old
 // statement): an error the wrapper or the library throws is dropped.

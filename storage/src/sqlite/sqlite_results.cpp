@@ -11,7 +11,7 @@
 #include "storage/sqlite.h"
 
 namespace {
-using sqlite_wrapper::fail;
+using sqlite_wrapper::Fail;
 using sqlite_wrapper::IgnoringErrors;
 [[noreturn]] void FailWith(int code, sqlite3* db) {
   throw CppSQLite3Exception(code, db ? sqlite3_errmsg(db) : "", false);
@@ -62,12 +62,12 @@ void CppSQLite3Query::finalize() {
 }
 
 void CppSQLite3Query::CheckStatement() const {
-  if (!m_statement) fail("Null Virtual Machine pointer");
+  if (!m_statement) Fail("Null Virtual Machine pointer");
 }
 
 void CppSQLite3Query::CheckColumn(int column) const {
   CheckStatement();
-  if (column < 0 || column >= m_columns) fail("Invalid field index requested");
+  if (column < 0 || column >= m_columns) Fail("Invalid field index requested");
 }
 
 int CppSQLite3Query::numFields() {
@@ -83,7 +83,7 @@ int CppSQLite3Query::fieldIndex(const char* name) {
       if (column && std::strcmp(column, name) == 0) return i;
     }
   }
-  fail("Invalid field name requested");
+  Fail("Invalid field name requested");
 }
 
 const char* CppSQLite3Query::fieldName(int column) {
@@ -197,7 +197,7 @@ void CppSQLite3Table::finalize() {
 }
 
 void CppSQLite3Table::checkResults() const {
-  if (!m_results) fail("Null Results pointer");
+  if (!m_results) Fail("Null Results pointer");
 }
 
 int CppSQLite3Table::numFields() {
@@ -212,7 +212,7 @@ int CppSQLite3Table::numRows() {
 
 const char* CppSQLite3Table::fieldName(int column) {
   checkResults();
-  if (column < 0 || column >= m_columns) fail("Invalid field index requested");
+  if (column < 0 || column >= m_columns) Fail("Invalid field index requested");
   return m_results[column];
 }
 
@@ -233,7 +233,7 @@ int CppSQLite3Table::fieldExist(const char* name) {
 
 const char* CppSQLite3Table::fieldValue(const char* name) {
   const int column = fieldExist(name);
-  if (column < 0) fail("Invalid field name requested");
+  if (column < 0) Fail("Invalid field name requested");
   return fieldValue(column);
 }
 
@@ -284,7 +284,7 @@ bool CppSQLite3Table::nextRow() {
 
 void CppSQLite3Table::setRow(int row) {
   checkResults();
-  if (row < 0 || row >= m_rows) fail("Invalid row index requested");
+  if (row < 0 || row >= m_rows) Fail("Invalid row index requested");
   m_currentRow = row;
 }
 
@@ -311,11 +311,11 @@ CppSQLite3Statement::~CppSQLite3Statement() {
 }
 
 void CppSQLite3Statement::checkDB() const {
-  if (!m_db) fail("Database not open");
+  if (!m_db) Fail("Database not open");
 }
 
 void CppSQLite3Statement::CheckStatement() const {
-  if (!m_statement) fail("Null Virtual Machine pointer");
+  if (!m_statement) Fail("Null Virtual Machine pointer");
 }
 
 int CppSQLite3Statement::execDML() {
@@ -343,34 +343,34 @@ CppSQLite3Query CppSQLite3Statement::execQuery() {
 }
 
 namespace {
-void checkBind(int rc, const char* detail) {
+void CheckBind(int rc, const char* detail) {
   if (rc != SQLITE_OK) throw CppSQLite3Exception(rc, detail, false);
 }
 }  // namespace
 
 void CppSQLite3Statement::bind(int param, const char* value) {
   CheckStatement();
-  checkBind(sqlite3_bind_text(m_statement, param, value, -1, SQLITE_TRANSIENT), "Error binding string param");
+  CheckBind(sqlite3_bind_text(m_statement, param, value, -1, SQLITE_TRANSIENT), "Error binding string param");
 }
 
 void CppSQLite3Statement::bind(int param, int value) {
   CheckStatement();
-  checkBind(sqlite3_bind_int(m_statement, param, value), "Error binding int param");
+  CheckBind(sqlite3_bind_int(m_statement, param, value), "Error binding int param");
 }
 
 void CppSQLite3Statement::bind(int param, long long value) {
   CheckStatement();
-  checkBind(sqlite3_bind_int64(m_statement, param, value), "Error binding int64 param");
+  CheckBind(sqlite3_bind_int64(m_statement, param, value), "Error binding int64 param");
 }
 
 void CppSQLite3Statement::bind(int param, double value) {
   CheckStatement();
-  checkBind(sqlite3_bind_double(m_statement, param, value), "Error binding double param");
+  CheckBind(sqlite3_bind_double(m_statement, param, value), "Error binding double param");
 }
 
 void CppSQLite3Statement::bind(int param, const unsigned char* blob, int length) {
   CheckStatement();
-  checkBind(sqlite3_bind_blob(m_statement, param, blob, length, SQLITE_TRANSIENT), "Error binding blob param");
+  CheckBind(sqlite3_bind_blob(m_statement, param, blob, length, SQLITE_TRANSIENT), "Error binding blob param");
 }
 
 void CppSQLite3Statement::bind(const char* paramName, const unsigned char* blob, int length) {
@@ -382,7 +382,7 @@ void CppSQLite3Statement::bind(const char* paramName, const unsigned char* blob,
 
 void CppSQLite3Statement::bindNull(int param) {
   CheckStatement();
-  checkBind(sqlite3_bind_null(m_statement, param), "Error binding NULL param");
+  CheckBind(sqlite3_bind_null(m_statement, param), "Error binding NULL param");
 }
 
 void CppSQLite3Statement::reset() {

@@ -41,7 +41,7 @@ bool LinkedClasses::Link(const Entries& entries) {
   if (entries.empty()) return true;
   for (const auto& [clsid, getter] : entries)
     if (!getter || !LinkedIntoProgram(getter)) return false;
-  m_file = port::Module::Load(port::programFolder() + u'/' + QString::fromUtf16(kLinkedClassesFile));
+  m_file = port::Module::Load(port::ProgramFolder() + u'/' + QString::fromUtf16(kLinkedClassesFile));
   m_link = m_file ? reinterpret_cast<LinkClassFn>(m_file->Symbol("ZvLinkClass")) : nullptr;
   if (!m_link) return false;
   for (const auto& [clsid, getter] : entries) m_link(clsid, getter);

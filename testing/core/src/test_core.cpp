@@ -22,7 +22,7 @@ bool WriteFile(const QString& path, const QByteArray& content) {
 QString Configuration(const std::vector<CoreComponent>& components, const std::vector<CoreObject>& objects,
                       const QString& extensions) {
   // Modules are named relative to the program folder's parent.
-  const QString modules = QFileInfo(port::programFolder()).fileName();
+  const QString modules = QFileInfo(port::ProgramFolder()).fileName();
   QString componentList;
   QString serviceList;
   for (const CoreComponent& c : components) {
@@ -57,7 +57,7 @@ TestCore::TestCore(const std::vector<CoreComponent>& components, const std::vect
   LinkedClasses::Collect(objects, linked);
   if (!m_linked.Link(linked)) return;
   if (!m_dir.isValid() || !WriteCoreConfig(m_dir.path(), components, objects)) return;
-  m_common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
+  m_common = port::Module::Load(port::ProgramFolder() + u"/libCommon.so"_s);
   if (!m_common || FAILED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.PutVoid())))
     return;
   m_started = PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) && PlatformCore::LoadCoreConfigs();

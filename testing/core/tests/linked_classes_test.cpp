@@ -46,7 +46,7 @@ HRESULT LinkedGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
 }
 
 std::unique_ptr<port::Module> LinkedClassesFile() {
-  return port::Module::Load(port::programFolder() + u"/libzv_linked_classes.so"_s);
+  return port::Module::Load(port::ProgramFolder() + u"/libzv_linked_classes.so"_s);
 }
 
 TEST(LinkedClasses, TheCoreMakesThemThroughTheLinkedEntryPointBesideFileModules) {
@@ -71,7 +71,7 @@ TEST(LinkedClasses, TheCoreMakesThemThroughTheLinkedEntryPointBesideFileModules)
 }
 
 TEST(LinkedClasses, TheCoreDoesNotStartOnAnEntryPointThatIsNotTheProgramsOwn) {
-  const auto common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
+  const auto common = port::Module::Load(port::ProgramFolder() + u"/libCommon.so"_s);
   ASSERT_TRUE(common);
   const auto shared = reinterpret_cast<DllGetClassObjectFn>(common->Symbol("DllGetClassObject"));
   ASSERT_TRUE(shared);

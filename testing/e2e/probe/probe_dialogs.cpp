@@ -14,7 +14,7 @@ class OneFileAnswer : public port::ui::DialogService {
  public:
   void arm(const QString& path) {
     m_path = path;
-    if (!m_armed) m_previous = port::ui::setDialogService(this);
+    if (!m_armed) m_previous = port::ui::SetDialogService(this);
     m_armed = true;
   }
 
@@ -26,14 +26,14 @@ class OneFileAnswer : public port::ui::DialogService {
  private:
   // The service that answered before this one was armed.
   port::ui::DialogService& passOn() {
-    port::ui::DialogService* self = port::ui::setDialogService(m_previous);
-    port::ui::DialogService& previous = port::ui::dialogService();
-    (void)port::ui::setDialogService(self);
+    port::ui::DialogService* self = port::ui::SetDialogService(m_previous);
+    port::ui::DialogService& previous = port::ui::InstalledDialogService();
+    (void)port::ui::SetDialogService(self);
     return previous;
   }
 
   QString take() {
-    (void)port::ui::setDialogService(m_previous);
+    (void)port::ui::SetDialogService(m_previous);
     m_armed = false;
     return m_path;
   }

@@ -13,7 +13,7 @@ namespace zv_probe {
 namespace {
 
 void collect(QWidget* root, QWidget* window, QJsonArray& out) {
-  const CWnd* owner = port::ui::windowOf(window);
+  const CWnd* owner = port::ui::WindowOf(window);
   const int id = owner ? owner->GetDlgCtrlID() : 0;
   for (const port::ui::DrawnText& drawn : port::ui::DrawnTexts(window)) {
     const QRect r(window->mapTo(root, drawn.rect.topLeft()), drawn.rect.size());
@@ -32,7 +32,7 @@ QJsonObject drawnTexts(const QJsonObject& request) {
   QWidget* window = findWindow(request.value(u"window"_s).toString());
   if (!window) return failure(u"no window"_s);
   if (request.contains(u"id"_s)) {
-    window = port::ui::findChildById(window, request.value(u"id"_s).toInt());
+    window = port::ui::FindChildById(window, request.value(u"id"_s).toInt());
     if (!window) return failure(u"no control"_s);
   }
   QJsonArray texts;

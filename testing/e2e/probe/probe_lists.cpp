@@ -44,7 +44,7 @@ std::vector<ShownList> contactLists() {
   for (QWidget* window : topLevelWindows()) {
     if (!window->isVisible()) continue;
     for (QWidget* child : window->findChildren<QWidget*>()) {
-      CWnd* wnd = port::ui::windowOf(child);
+      CWnd* wnd = port::ui::WindowOf(child);
       if (!wnd || wnd->Widget() != child || !derivesFrom(&typeid(*wnd), kContactListType)) continue;
       out.push_back({window, child, static_cast<const CContactListCtrl*>(wnd)});
     }
@@ -134,7 +134,7 @@ QJsonObject activate(qint64 id, std::function<void()>& input) {
 }
 
 QJsonObject selectTab(QWidget* control, int tab, std::function<void()>& input) {
-  CWnd* wnd = port::ui::windowOf(control);
+  CWnd* wnd = port::ui::WindowOf(control);
   if (!wnd || !derivesFrom(&typeid(*wnd), kTabRowType)) return failure(u"not a tab row"_s);
   for (const __TAB_X_ITEM& item : TabRowItems::of(*static_cast<const CTabCtrlX*>(wnd))) {
     if (item.nID != tab) continue;
@@ -146,7 +146,7 @@ QJsonObject selectTab(QWidget* control, int tab, std::function<void()>& input) {
 }
 
 QJsonObject clickToolbarButton(QWidget* control, int command, std::function<void()>& input) {
-  CWnd* wnd = port::ui::windowOf(control);
+  CWnd* wnd = port::ui::WindowOf(control);
   if (!wnd || !derivesFrom(&typeid(*wnd), kToolbarType)) return failure(u"not a toolbar"_s);
   auto* toolbar = static_cast<CDORToolBarCtrl*>(wnd);
   RECT button{};

@@ -48,7 +48,7 @@ QJsonObject memberLists() {
   for (QWidget* window : topLevelWindows()) {
     if (!window->isVisible()) continue;
     for (QWidget* child : window->findChildren<QWidget*>()) {
-      CWnd* wnd = port::ui::windowOf(child);
+      CWnd* wnd = port::ui::WindowOf(child);
       if (!wnd || wnd->Widget() != child) continue;
       QJsonObject entry;
       if (derivesFrom(&typeid(*wnd), kMemberListType))

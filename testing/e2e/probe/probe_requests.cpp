@@ -62,7 +62,7 @@ QWidget* findControl(const QJsonObject& request, QString& error) {
     error = u"no window"_s;
     return nullptr;
   }
-  QWidget* control = port::ui::findChildById(window, request.value(u"id"_s).toInt());
+  QWidget* control = port::ui::FindChildById(window, request.value(u"id"_s).toInt());
   if (!control) error = u"no control"_s;
   return control;
 }
@@ -72,9 +72,9 @@ QTextEdit* richTextOf(QWidget* control) {
   if (auto* rich = qobject_cast<QTextEdit*>(control)) return rich;
   if (auto* rich = control->findChild<QTextEdit*>(QString(), Qt::FindDirectChildrenOnly)) return rich;
   // A page view's box lies deeper; a box of another control inside this one is not its own.
-  const CWnd* owner = port::ui::windowOf(control);
+  const CWnd* owner = port::ui::WindowOf(control);
   for (QTextEdit* rich : control->findChildren<QTextEdit*>())
-    if (port::ui::windowOf(rich) == owner) return rich;
+    if (port::ui::WindowOf(rich) == owner) return rich;
   return nullptr;
 }
 
@@ -183,7 +183,7 @@ QJsonObject controls(const QJsonObject& request) {
   if (!window) return failure(u"no window"_s);
   QJsonArray list;
   for (QWidget* child : window->findChildren<QWidget*>()) {
-    CWnd* control = port::ui::windowOf(child);
+    CWnd* control = port::ui::WindowOf(child);
     if (!control || control->Widget() != child) continue;
     QJsonObject entry{{u"id"_s, control->GetDlgCtrlID()},
                       {u"text"_s, control->GetWindowText()},
@@ -392,7 +392,7 @@ HTREEITEM treeItem(CTreeCtrl& tree, HTREEITEM parent, const QString& text) {
 
 // Clicks the tree item, unfolding the branches above it first as a user would.
 QJsonObject clickTreeItem(QWidget* control, const QString& text, std::function<void()>& input) {
-  auto* tree = dynamic_cast<CTreeCtrl*>(port::ui::windowOf(control));
+  auto* tree = dynamic_cast<CTreeCtrl*>(port::ui::WindowOf(control));
   const HTREEITEM item = tree ? treeItem(*tree, nullptr, text) : nullptr;
   if (!item) return failure(u"no such tree item"_s);
   for (HTREEITEM parent = tree->GetParentItem(item); parent; parent = tree->GetParentItem(parent))

@@ -39,7 +39,7 @@ bool derivesFrom(const std::type_info* type, const char* name) {
 std::vector<QWidget*> topLevelWindows() {
   std::vector<QWidget*> out;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (port::ui::windowOf(w)) out.push_back(w);
+    if (port::ui::WindowOf(w)) out.push_back(w);
   return out;
 }
 
@@ -75,7 +75,7 @@ QString ownerOf(const QWidget* window) {
   return {};
 }
 
-QString titleOf(QWidget* window) { return port::ui::windowOf(window)->GetWindowText(); }
+QString titleOf(QWidget* window) { return port::ui::WindowOf(window)->GetWindowText(); }
 
 QJsonObject inputTo(QWidget* target, std::function<void(QWidget*)> deliver, std::function<void()>& input) {
   QPointer<QWidget> guarded(target);

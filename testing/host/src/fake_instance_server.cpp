@@ -84,7 +84,7 @@ void FakeInstanceServer::serve(std::promise<bool>& listening) {
       auto connection = std::make_shared<Connection>();
       QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, connection, answer] {
         connection->pending += socket->readAll();
-        const auto frames = wire::takeFrames(connection->pending);
+        const auto frames = wire::TakeFrames(connection->pending);
         for (const QByteArray& frame : frames.value_or(QList<QByteArray>())) {
           socket->write(std::exchange(connection->held, {}));
           bool late = false;

@@ -37,7 +37,7 @@ void HostEnvironment::TearDown() {
 
 bool HostEnvironment::hostRunning() {
   port::InstanceLock lock;
-  return !lock.TryAcquire(marshald::hostLockPath());
+  return !lock.TryAcquire(marshald::HostLockPath());
 }
 
 }  // namespace testing_host

@@ -15,8 +15,8 @@ namespace testing_support {
 
 class RecordedMessageBoxes final : public port::ui::MessageBoxService {
  public:
-  RecordedMessageBoxes() : m_previous(port::ui::setMessageBoxService(this)) {}
-  ~RecordedMessageBoxes() override { port::ui::setMessageBoxService(m_previous); }
+  RecordedMessageBoxes() : m_previous(port::ui::SetMessageBoxService(this)) {}
+  ~RecordedMessageBoxes() override { port::ui::SetMessageBoxService(m_previous); }
   RecordedMessageBoxes(const RecordedMessageBoxes&) = delete;
   RecordedMessageBoxes& operator=(const RecordedMessageBoxes&) = delete;
 

@@ -34,7 +34,7 @@ class FakeMsgStorage final
     : public ComObject<FakeMsgStorage, SingleThreadCount, DispatchStub<IMsgStorage>, testing_stubs::ServedComponent> {
  public:
   HRESULT Open(BSTR path, BSTR key) override {
-    HistoryState().opens.push_back({toQString(path), toQString(key)});
+    HistoryState().opens.push_back({ToQString(path), ToQString(key)});
     return S_OK;
   }
   // The rest of the history is not used by the sign-in nor the chat windows.

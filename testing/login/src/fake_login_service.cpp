@@ -31,7 +31,7 @@ QByteArray SelectServerReply(DWORD code, const QString& message, BYTE upgradeFla
   QByteArray body = ReplyResult(code, message);
   if (code != 0) return body;
   body.append(char(upgradeFlag));
-  AppendText(body, port::toCp936(upgradeUrl));
+  AppendText(body, port::ToCp936(upgradeUrl));
   body.append(char(servers.size()));
   for (const ListedServer& s : servers) {
     body.append(char(0));
@@ -47,7 +47,7 @@ QByteArray PreLoginReply(DWORD code, BYTE upgradeFlag, const QString& upgradeUrl
   if (code != 0) return body;
   body.append(char(upgradeFlag));
   AppendText(body, upgradeUrl.toUtf8());
-  AppendText(body, port::toCp936(dynamicCode));
+  AppendText(body, port::ToCp936(dynamicCode));
   return body;
 }
 
@@ -63,10 +63,10 @@ QByteArray LoginReply(DWORD uin, DWORD serverTime, const QByteArray& sessionKey,
 }
 
 QByteArray LoginTicket(const QByteArray& digest, const QString& dynamicCode) {
-  return QCryptographicHash::hash(digest.toHex() + port::toCp936(dynamicCode), QCryptographicHash::Md5).toHex();
+  return QCryptographicHash::hash(digest.toHex() + port::ToCp936(dynamicCode), QCryptographicHash::Md5).toHex();
 }
 
-QString AccountText(const QByteArray& bytes) { return port::fromCp936(bytes); }
+QString AccountText(const QByteArray& bytes) { return port::FromCp936(bytes); }
 
 bool ReadLoginRequest(const QByteArray& body, QString& account, QByteArray& ticket) {
   const qsizetype accountEnd = body.indexOf('\0');

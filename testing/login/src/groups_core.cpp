@@ -46,7 +46,7 @@ GroupsCore::GroupsCore(Pushes pushes) : m_fake(m_server) {
   if (!StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, m_dir.path() + u"/user"_s, u"UserDataRoot:"_s, 0, 0))
     return;
   if (!writeConfig(pushes)) return;
-  m_common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
+  m_common = port::Module::Load(port::ProgramFolder() + u"/libCommon.so"_s);
   if (!m_common || FAILED(m_common->CreateInstance(CLSID_CoreCenter, uuidof<IIMCoreCenter>(), m_center.PutVoid())))
     return;
   if (!PlatformCore::LoadConfigFile(BStr(m_dir.filePath(u"ZV.xml"_s)).get()) || !PlatformCore::LoadCoreConfigs())

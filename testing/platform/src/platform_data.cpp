@@ -48,7 +48,7 @@ bool readProfile(const QJsonObject& o, Account& account) {
 }  // namespace
 
 QByteArray PasswordDigest(const QString& password) {
-  return QCryptographicHash::hash(port::toCp936(password).left(kMaxPasswordBytes), QCryptographicHash::Md5);
+  return QCryptographicHash::hash(port::ToCp936(password).left(kMaxPasswordBytes), QCryptographicHash::Md5);
 }
 
 const Account* PlatformData::byAccount(const QString& account) const {

@@ -57,7 +57,7 @@ HRESULT MemoryAspect::RemoveAll() {
 
 HRESULT MemoryStorage::GetAspect(BSTR domain, BSTR aspectName, IIMInfoAspect** out) {
   if (refuse || !domain || !aspectName || !out) return E_FAIL;
-  *out = aspect(toQString(domain, true), toQString(aspectName, true)).Detach();
+  *out = aspect(ToQString(domain, true), ToQString(aspectName, true)).Detach();
   return S_OK;
 }
 

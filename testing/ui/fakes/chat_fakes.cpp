@@ -63,7 +63,7 @@ class FakeStockCodeSearcher final : public Served<FakeStockCodeSearcher, IStockS
   HRESULT SearchStock(BSTR text, IBaseArray** results) override {
     if (!results) return E_POINTER;
     *results = nullptr;
-    const QString query = toQString(text);
+    const QString query = ToQString(text);
     if (query.isEmpty()) return E_FAIL;
     ChatState().codeSearches.push_back(query);
     auto hits = newArray();
@@ -145,7 +145,7 @@ class FakeSameSelfStk final : public Served<FakeSameSelfStk, ISameSelfStk> {
 class FakeFileTransferFrame final : public Served<FakeFileTransferFrame, IFileTransferFrameMgr> {
  public:
   HRESULT SendFile(DWORD uin, BSTR path) override {
-    ChatState().sentFiles.emplace_back(uin, toQString(path));
+    ChatState().sentFiles.emplace_back(uin, ToQString(path));
     return S_OK;
   }
 
@@ -156,13 +156,13 @@ class FakeFileTransferFrame final : public Served<FakeFileTransferFrame, IFileTr
 class FakeFileTransfers final : public Served<FakeFileTransfers, DispatchStub<IFileTransferMgr>> {
  public:
   HRESULT SendFile(const GUID*, DWORD uin, BSTR path, DWORD, DWORD* cookie, int* result) override {
-    record(u"SendFile %1 %2"_s.arg(uin).arg(toQString(path)));
+    record(u"SendFile %1 %2"_s.arg(uin).arg(ToQString(path)));
     if (cookie) *cookie = ChatState().transfers.sendCookie;
     if (result) *result = 0;
     return ChatState().transfers.sendAnswer;
   }
   HRESULT Accept(DWORD uin, DWORD cookie, BSTR folder, BSTR fullPath, int* result, BSTR*) override {
-    record(u"Accept %1 %2 %3|%4"_s.arg(uin).arg(cookie).arg(toQString(folder), toQString(fullPath)));
+    record(u"Accept %1 %2 %3|%4"_s.arg(uin).arg(cookie).arg(ToQString(folder), ToQString(fullPath)));
     if (result) *result = ChatState().transfers.acceptError;
     return ChatState().transfers.acceptAnswer;
   }
@@ -212,7 +212,7 @@ class FakeHotKeys final : public Served<FakeHotKeys, DispatchStub<IHotKeyMgr>> {
  public:
   HRESULT RegisterHotKeys() override { return S_OK; }
   HRESULT GetHotKey(BSTR name, BOOL* usesDefault, DWORD* modifiers, DWORD* key) override {
-    const auto found = ChatState().hotKeys.find(toQString(name));
+    const auto found = ChatState().hotKeys.find(ToQString(name));
     if (!usesDefault || !modifiers || !key || found == ChatState().hotKeys.end()) return E_INVALIDARG;
     *usesDefault = found->second.usesDefault;
     *modifiers = found->second.modifiers;
@@ -220,7 +220,7 @@ class FakeHotKeys final : public Served<FakeHotKeys, DispatchStub<IHotKeyMgr>> {
     return S_OK;
   }
   HRESULT SetHotKey(BSTR name, BOOL usesDefault, DWORD modifiers, DWORD key) override {
-    ChatState().hotKeys[toQString(name)] = {usesDefault, modifiers, key};
+    ChatState().hotKeys[ToQString(name)] = {usesDefault, modifiers, key};
     return S_OK;
   }
 
@@ -372,11 +372,11 @@ class FakeCustomFaces final : public Served<FakeCustomFaces, ICustomFaceMgr> {
   HRESULT FindFaceById(BSTR, LONG*, IBaseData**) override { return E_NOTIMPL; }
   HRESULT MatchShortcutSuffix(BSTR text, BSTR* path, LONG* length, LONG* sysIndex) override {
     if (!path || !length || !sysIndex) return E_POINTER;
-    const QString shortcut = toQString(text);
+    const QString shortcut = ToQString(text);
     ChatState().shortcutMatches.push_back(shortcut);
     for (const ChatFakeState::Face& face : ChatState().faces) {
       if (face.shortcut.compare(shortcut, Qt::CaseInsensitive) != 0) continue;
-      *path = toBSTR(face.path);
+      *path = ToBstr(face.path);
       *length = LONG(face.shortcut.size());
       *sysIndex = face.sysIndex;
       return S_OK;

@@ -91,7 +91,7 @@ class FakeContactSearcher final : public ComObject<FakeContactSearcher, SingleTh
  private:
   static HRESULT answer(BSTR query, const ComPtr<IBaseArray>& array, IBaseArray** hits) {
     if (!query || !*query || !hits) return E_INVALIDARG;
-    State().searchTexts.push_back(toQString(query));
+    State().searchTexts.push_back(ToQString(query));
     return handOut(array, hits);
   }
   ~FakeContactSearcher() = default;
@@ -134,7 +134,7 @@ class FakeStockSearcher final
  public:
   HRESULT SearchSelfStock(BSTR text, IBaseArray** hits) override {
     if (!text || !*text || !hits) return E_INVALIDARG;
-    State().stockSearches.push_back(toQString(text));
+    State().stockSearches.push_back(ToQString(text));
     return handOut(State().stockHits, hits);
   }
   HRESULT ClearSearchCache() override { return S_OK; }
@@ -253,7 +253,7 @@ HRESULT ServeRemarks(REFIID riid, void** object) { return State().remarks->Query
 
 HRESULT ServeMiscApp(REFIID riid, void** object) {
   auto misc = testing_stubs::FakeMiscApp::Make();
-  misc->onJoin = [](DWORD group, BSTR name) { State().joinRequests.push_back({group, toQString(name)}); };
+  misc->onJoin = [](DWORD group, BSTR name) { State().joinRequests.push_back({group, ToQString(name)}); };
   return misc->QueryInterface(riid, object);
 }
 

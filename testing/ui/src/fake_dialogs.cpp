@@ -4,9 +4,9 @@
 
 namespace testing_ui {
 
-FakeDialogs::FakeDialogs() : m_previous(port::ui::setDialogService(this)) {}
+FakeDialogs::FakeDialogs() : m_previous(port::ui::SetDialogService(this)) {}
 
-FakeDialogs::~FakeDialogs() { port::ui::setDialogService(m_previous); }
+FakeDialogs::~FakeDialogs() { port::ui::SetDialogService(m_previous); }
 
 bool FakeDialogs::RunFontDialog(HWND owner, QTextCharFormat& format) {
   requests.push_back({Kind::kFont, owner, format, {}, {}, false});

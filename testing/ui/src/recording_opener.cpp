@@ -4,9 +4,9 @@ using namespace Qt::StringLiterals;
 
 namespace testing_ui {
 
-RecordingOpener::RecordingOpener() : m_previous(port::ui::setFileOpener(this)) {}
+RecordingOpener::RecordingOpener() : m_previous(port::ui::SetFileOpener(this)) {}
 
-RecordingOpener::~RecordingOpener() { port::ui::setFileOpener(m_previous); }
+RecordingOpener::~RecordingOpener() { port::ui::SetFileOpener(m_previous); }
 
 bool RecordingOpener::OpenFile(const QString& path) {
   calls.push_back(u"open "_s + path);

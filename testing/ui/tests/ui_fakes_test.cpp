@@ -309,14 +309,14 @@ TEST(FakeDialogsTest, FontChoiceMergesIntoTheStartFormatAndCancelKeepsIt) {
   QTextCharFormat format;
   format.setForeground(QColor(Qt::red));
   format.setFontPointSize(10);
-  EXPECT_FALSE(port::ui::dialogService().RunFontDialog(nullptr, format));
+  EXPECT_FALSE(port::ui::InstalledDialogService().RunFontDialog(nullptr, format));
   EXPECT_EQ(format.fontPointSize(), 10);
 
   QTextCharFormat chosen;
   chosen.setFontPointSize(14);
   chosen.setFontItalic(true);
   dialogs.fontAnswer = chosen;
-  EXPECT_TRUE(port::ui::dialogService().RunFontDialog(nullptr, format));
+  EXPECT_TRUE(port::ui::InstalledDialogService().RunFontDialog(nullptr, format));
   EXPECT_EQ(format.fontPointSize(), 14);
   EXPECT_TRUE(format.fontItalic());
   EXPECT_EQ(format.foreground().color(), QColor(Qt::red));  // what the dialog did not choose stays

@@ -40,13 +40,13 @@ constexpr RECT kLeftPreview{21, 34, 21 + kPreviewSide, 34 + kPreviewSide};
 constexpr RECT kRightPreview{308, 34, 308 + kPreviewSide, 34 + kPreviewSide};
 constexpr RECT kTitleRect{1, 1, 423, 30};
 
-RECT cellRect(int row, int column) {
+RECT CellRect(int row, int column) {
   const int left = int(kGridRect.left) + column * kCellSide;
   const int top = int(kGridRect.top) + row * kCellSide;
   return {left, top, left + kCellSide, top + kCellSide};
 }
 
-void frame(CDC* dc, const RECT& rect, COLORREF colour) {
+void Frame(CDC* dc, const RECT& rect, COLORREF colour) {
   dc->FillSolidRect(rect.left, rect.top, rect.right - rect.left, 1, colour);
   dc->FillSolidRect(rect.left, rect.bottom - 1, rect.right - rect.left, 1, colour);
   dc->FillSolidRect(rect.left, rect.top, 1, rect.bottom - rect.top, colour);
@@ -208,7 +208,7 @@ void CCustomFaceDlg::Paint(CDC* dc) {
       const std::size_t index = std::size_t(shown);
       if (index >= m_images.size() || m_images[index].isNull()) continue;
       const QImage& image = m_images[index];
-      const RECT cell = cellRect(row, column);
+      const RECT cell = CellRect(row, column);
       const QSize size = image.size().boundedTo(QSize(kCellSide, kCellSide));
       const int left = int(cell.left) + (kCellSide - size.width()) / 2;
       const int top = int(cell.top) + (kCellSide - size.height()) / 2;
@@ -223,17 +223,17 @@ void CCustomFaceDlg::Paint(CDC* dc) {
                       kGridLine);
   if (m_hovered > 0 && m_hovered <= m_faceTotal) {
     const int onPage = (m_hovered - 1) % kFacesPerPage;
-    frame(dc, cellRect(onPage / kGridColumns, onPage % kGridColumns), kHoverFrame);
+    Frame(dc, CellRect(onPage / kGridColumns, onPage % kGridColumns), kHoverFrame);
     for (CLinkRichEdit* preview : {m_leftPreview.get(), m_rightPreview.get()}) {
       if (!preview || !preview->GetSafeHwnd() || !preview->IsWindowVisible()) continue;
       RECT box;
       preview->GetWindowRect(&box);
       ScreenToClient(&box);
-      frame(dc, RECT{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, RGB(0, 0, 0));
+      Frame(dc, RECT{box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, RGB(0, 0, 0));
       dc->FillSolidRect(box, kPreviewBackground);
     }
   }
-  frame(dc, client, kOuterFrame);
+  Frame(dc, client, kOuterFrame);
   dc->FillSolidRect(RECT{kTitleRect.left, kTitleRect.top, kTitleRect.right, kTitleRect.bottom}, kOuterFrame);
 }
 

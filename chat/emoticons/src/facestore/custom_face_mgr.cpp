@@ -26,10 +26,10 @@ namespace {
 
 constexpr qint64 kMaxPictureBytes = 1000000;
 
-QString customFolder() { return QString::fromUtf16(kCustomFaceFolder); }
+QString CustomFolder() { return QString::fromUtf16(kCustomFaceFolder); }
 
 // Tells every listener of the store's event.
-void announceChange() {
+void AnnounceChange() {
   ComPtr<IIMExtensionPoint> point;
   ComPtr<IBaseArray> agents;
   if (!CsCmd::GetExtensionPoint(uuidof<ICustomFaceEvent>(), point.Put()) || !point ||
@@ -46,14 +46,14 @@ void announceChange() {
   }
 }
 
-DWORD pictureType(const QString& plainPath) {
+DWORD PictureType(const QString& plainPath) {
   QFile file(plainPath);
   if (!file.open(QIODevice::ReadOnly)) return ImageUtil::IMAGE_TYPE_UNKNOWN;
   return ImageUtil::GetPictureType(&file);
 }
 
 // The stored extension (without its point) of a picture of the type; empty for other types.
-QString extensionFor(DWORD type, const QString& path) {
+QString ExtensionFor(DWORD type, const QString& path) {
   switch (type) {
     case ImageUtil::IMAGE_TYPE_GIF:
       return u"gif"_s;
@@ -80,7 +80,7 @@ CCustomFaceMgr::~CCustomFaceMgr() {
 }
 
 HRESULT CCustomFaceMgr::OnStart() {
-  m_customPath = customFolder() + u"emotion.db"_s;
+  m_customPath = CustomFolder() + u"emotion.db"_s;
   m_systemPath = u"platformmisc:emotionex.db"_s;
   LoadSystemStore();
   LoadCustomStore();
@@ -139,7 +139,7 @@ HRESULT CCustomFaceMgr::ShowAddFaceDialog(BSTR path) {
     return S_OK;
   }
   m_addDialog = std::make_unique<CAddFaceDlg>();
-  m_addDialog->SetPresetPicture(toQString(path));
+  m_addDialog->SetPresetPicture(ToQString(path));
   m_addDialog->Open();
   return S_OK;
 }
@@ -153,10 +153,10 @@ HRESULT CCustomFaceMgr::CloseFacePicker() {
 // --- Adding and deleting ----------------------------------------------------------------------
 
 HRESULT CCustomFaceMgr::AddCustomFace(BSTR* faceId, LONG* reserved, BSTR path, BSTR shortcut, BSTR name, DWORD flags) {
-  QString file = toQString(path);
+  QString file = ToQString(path);
   if (file.isEmpty()) return kAddFaceMissing;
   if (!StorageBase::FileView::IsFileViewFile(file)) file = u"OSRoot:"_s + file;
-  return AddPicture(faceId, reserved, file, toQString(shortcut), toQString(name), flags);
+  return AddPicture(faceId, reserved, file, ToQString(shortcut), ToQString(name), flags);
 }
 
 HRESULT CCustomFaceMgr::AddPicture(BSTR* faceId, LONG* reserved, const QString& path, const QString& shortcut,
@@ -166,7 +166,7 @@ HRESULT CCustomFaceMgr::AddPicture(BSTR* faceId, LONG* reserved, const QString& 
   if (!StorageBase::File::GetStatus(path, &status)) return E_FAIL;
   if (status.nFileSize64 >= kMaxPictureBytes) return kAddFaceTooLarge;
   const QString plain = StorageBase::File::ConvertToPureFile(path);
-  const DWORD type = pictureType(plain);
+  const DWORD type = PictureType(plain);
   if (type == ImageUtil::IMAGE_TYPE_UNKNOWN) return kAddFaceNoPicture;
   if (type == ImageUtil::IMAGE_TYPE_BMP) {
     const QString jpeg = facestore::BmpToTemporaryJpeg(plain);
@@ -180,17 +180,17 @@ HRESULT CCustomFaceMgr::AddPicture(BSTR* faceId, LONG* reserved, const QString& 
   if (!Util::FileView::GetFileHash(path, digest, size)) return E_FAIL;
   const QString id = StrUtil::HashToFileName(digest);
   if (id.isEmpty()) return E_FAIL;
-  if (faceId) *faceId = toBSTR(id);
+  if (faceId) *faceId = ToBstr(id);
   if (reserved) *reserved = 0;
   if ((flags & kAddFaceRefuseSame) && SUCCEEDED(FindFaceById(BStr(id).get(), nullptr, nullptr))) return kAddFaceExists;
   const auto owner = facestore::FindShortcut(m_customList.get(), m_systemList.get(), shortcut);
   if (owner && (flags & kAddFaceTellShortcutOwner))
     return owner->system ? kAddFaceShortcutOfSystemFace : kAddFaceShortcutOfCustomFace;
   if (owner) return kAddFaceShortcutTaken;
-  const QString extension = extensionFor(type, plain);
+  const QString extension = ExtensionFor(type, plain);
   if (extension.isEmpty()) return E_FAIL;
-  if (!facestore::MakeThumbnail(plain, customFolder() + id + u"fix.bmp"_s)) return E_FAIL;
-  (void)StorageBase::File::CopyFileW(path, customFolder() + id + u"."_s + extension, 0);
+  if (!facestore::MakeThumbnail(plain, CustomFolder() + id + u"fix.bmp"_s)) return E_FAIL;
+  (void)StorageBase::File::CopyFileW(path, CustomFolder() + id + u"."_s + extension, 0);
   return AddRecord(id, extension, shortcut, name);
 }
 
@@ -224,18 +224,18 @@ void CCustomFaceMgr::CountBy(int step) {
 
 void CCustomFaceMgr::SaveAndAnnounce() {
   (void)facestore::WriteStoreFile(m_customStore.get(), m_customPath);
-  announceChange();
+  AnnounceChange();
 }
 
 HRESULT CCustomFaceMgr::DeleteCustomFace(BSTR faceId) {
-  const QString id = toQString(faceId);
+  const QString id = ToQString(faceId);
   LONG index = -1;
   const ComPtr<IBaseData> face = facestore::FindFace(m_customList.get(), id, &index);
   if (!face) return E_FAIL;
   INT type = 0;
   if (SUCCEEDED(face->GetInt(u"nFaceType", &type)) && type == kFaceTypeSystem) return kDeleteFaceSystem;
-  (void)StorageBase::File::DeleteFileW(customFolder() + id + facestore::FaceText(face.get(), u"strExtendName"));
-  (void)StorageBase::File::DeleteFileW(customFolder() + id + u"fix.bmp"_s);
+  (void)StorageBase::File::DeleteFileW(CustomFolder() + id + facestore::FaceText(face.get(), u"strExtendName"));
+  (void)StorageBase::File::DeleteFileW(CustomFolder() + id + u"fix.bmp"_s);
   (void)m_customList->RemoveAt(UINT(index));
   CountBy(-1);
   SaveAndAnnounce();
@@ -269,7 +269,7 @@ HRESULT CCustomFaceMgr::GetAllFaces(IBaseArray** faces) {
 }
 
 HRESULT CCustomFaceMgr::FindFaceById(BSTR faceId, LONG* index, IBaseData** face) {
-  const QString id = toQString(faceId);
+  const QString id = ToQString(faceId);
   if (id.isEmpty() || !m_customList) return E_FAIL;
   ComPtr<IBaseData> found = facestore::FindFace(m_systemList.get(), id, index);
   if (!found) found = facestore::FindFace(m_customList.get(), id, index);
@@ -280,13 +280,13 @@ HRESULT CCustomFaceMgr::FindFaceById(BSTR faceId, LONG* index, IBaseData** face)
 
 HRESULT CCustomFaceMgr::MatchShortcutSuffix(BSTR text, BSTR* path, LONG* length, LONG* sysIndex) {
   if (sysIndex) *sysIndex = -1;
-  const QString typed = toQString(text);
+  const QString typed = ToQString(text);
   if (!m_customList) return E_FAIL;
   for (qsizetype k = typed.size(); k >= 1; --k) {
     const auto found = facestore::FindShortcut(m_customList.get(), m_systemList.get(), typed.right(k));
     if (!found) continue;
     if (length) *length = LONG(k);
-    if (path) *path = toBSTR(found->path);
+    if (path) *path = ToBstr(found->path);
     if (sysIndex) *sysIndex = found->sysIndex;
     return S_OK;
   }

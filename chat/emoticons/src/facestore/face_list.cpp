@@ -11,7 +11,7 @@ namespace facestore {
 namespace {
 
 template <typename Visit>
-void forEachFace(IBaseArray* list, Visit visit) {
+void ForEachFace(IBaseArray* list, Visit visit) {
   UINT count = 0;
   if (!list || FAILED(list->GetCount(&count))) return;
   for (UINT i = 0; i < count; ++i) {
@@ -20,7 +20,7 @@ void forEachFace(IBaseArray* list, Visit visit) {
   }
 }
 
-ShortcutFace whereFaceIs(IBaseData* face) {
+ShortcutFace WhereFaceIs(IBaseData* face) {
   const QString id = FaceText(face, u"strFaceId");
   const QString extension = FaceText(face, u"strExtendName");
   INT type = 0;
@@ -42,10 +42,10 @@ std::optional<ShortcutFace> FindShortcut(IBaseArray* custom, IBaseArray* system,
   const QString slashed = u"/"_s + text;
   std::optional<ShortcutFace> found;
   for (IBaseArray* list : {custom, system}) {
-    forEachFace(list, [&](IBaseData* face, UINT) {
+    ForEachFace(list, [&](IBaseData* face, UINT) {
       const QString shortcut = FaceText(face, u"strShortCut");
       if (shortcut != text && shortcut != slashed) return false;
-      found = whereFaceIs(face);
+      found = WhereFaceIs(face);
       return true;
     });
     if (found) break;
@@ -55,7 +55,7 @@ std::optional<ShortcutFace> FindShortcut(IBaseArray* custom, IBaseArray* system,
 
 ComPtr<IBaseData> FindFace(IBaseArray* list, const QString& id, LONG* index) {
   ComPtr<IBaseData> found;
-  forEachFace(list, [&](IBaseData* face, UINT i) {
+  ForEachFace(list, [&](IBaseData* face, UINT i) {
     if (FaceText(face, u"strFaceId") != id) return false;
     found = ComPtr<IBaseData>(face);
     if (index) *index = LONG(i);
@@ -65,7 +65,7 @@ ComPtr<IBaseData> FindFace(IBaseArray* list, const QString& id, LONG* index) {
 }
 
 void AppendFaces(IBaseArray* from, IBaseArray* to) {
-  forEachFace(from, [&](IBaseData* face, UINT) {
+  ForEachFace(from, [&](IBaseData* face, UINT) {
     (void)to->AddData(face);
     return false;
   });

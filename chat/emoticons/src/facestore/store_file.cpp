@@ -18,12 +18,12 @@ namespace {
 constexpr DWORD kCreateReadWrite = FileOpen::Create | FileOpen::ReadWrite;
 
 // The path in the same folder with another file name.
-QString sibling(const QString& path, const QString& name) {
+QString Sibling(const QString& path, const QString& name) {
   const qsizetype cut = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.indexOf(u':')});
   return path.left(cut + 1) + name;
 }
 
-bool writeBuffer(const QString& path, IBuffer* bytes) {
+bool WriteBuffer(const QString& path, IBuffer* bytes) {
   ComPtr<IFile> file;
   if (!StorageBase::File::CreateFileW(path, kCreateReadWrite, file.Put()) || !file) return false;
   const bool written = SUCCEEDED(file->Write(bytes));
@@ -46,8 +46,8 @@ ComPtr<IBaseData> ReadStoreFile(const QString& path) {
 bool WriteStoreFile(IBaseData* store, const QString& path) {
   ComPtr<IBuffer> packed;
   if (!store || FAILED(store->SaveToBuffer(packed.Put())) || !packed) return false;
-  const QString temporary = sibling(path, u"face2.tmp"_s);
-  if (!writeBuffer(temporary, packed.get())) {
+  const QString temporary = Sibling(path, u"face2.tmp"_s);
+  if (!WriteBuffer(temporary, packed.get())) {
     (void)StorageBase::File::DeleteFileW(temporary);
     return false;
   }
@@ -60,7 +60,7 @@ void SetStoreFileAside(const QString& path) {
 
 bool WriteFileBytes(const QString& path, const QByteArray& bytes) {
   CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
-  return writeBuffer(path, buffer.GetBuffer());
+  return WriteBuffer(path, buffer.GetBuffer());
 }
 
 }  // namespace facestore

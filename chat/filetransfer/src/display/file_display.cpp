@@ -20,12 +20,12 @@ namespace {
 constexpr int kIconSize = 32;
 
 // Offered names come from peers: only a short alphanumeric word may name a cache file.
-bool isCacheableExtension(const QString& extension) {
+bool IsCacheableExtension(const QString& extension) {
   static const QRegularExpression word(u"^[A-Za-z0-9]{1,16}$"_s);
   return word.match(extension).hasMatch();
 }
 
-QIcon themeIcon(const QString& name) {
+QIcon ThemeIcon(const QString& name) {
   const qsizetype dot = name.lastIndexOf(u'.');
   const QString probe = u"kuk"_s + (dot >= 0 ? name.mid(dot) : name);
   const QMimeType type = QMimeDatabase().mimeTypeForFile(probe, QMimeDatabase::MatchExtension);
@@ -38,12 +38,12 @@ QIcon themeIcon(const QString& name) {
 
 QString FormatFileSize(DWORD bytes) {
   const DWORD kb = bytes >> 10;
-  if (kb < 1024) return port::formatWideV(u"%ldKB", kb);
+  if (kb < 1024) return port::FormatWideV(u"%ldKB", kb);
   const double mb = double(kb) / 1024;
-  if (mb < 10) return port::formatWideV(u"%0.2fMB", mb);
-  if (mb < 100) return port::formatWideV(u"%0.1fMB", mb);
-  if (mb < 1024) return port::formatWideV(u"%0.0fMB", mb);
-  return port::formatWideV(u"%0.2fGB", mb / 1024);
+  if (mb < 10) return port::FormatWideV(u"%0.2fMB", mb);
+  if (mb < 100) return port::FormatWideV(u"%0.1fMB", mb);
+  if (mb < 1024) return port::FormatWideV(u"%0.0fMB", mb);
+  return port::FormatWideV(u"%0.2fGB", mb / 1024);
 }
 
 QString FileTypeWord(const QString& name) {
@@ -62,10 +62,10 @@ QString ShortenFileName(const QString& name) {
 
 QString GetFileIconPath(const QString& name) {
   const QString extension = FileTypeWord(name);
-  if (!isCacheableExtension(extension)) return {};
+  if (!IsCacheableExtension(extension)) return {};
   const QString path = QString::fromUtf16(PathAlias::GlobalDataMisc) + u"icons\\"_s + extension + u".bmp"_s;
   if (StorageBase::File::IsFileExist(path)) return path;
-  const QIcon icon = themeIcon(name);
+  const QIcon icon = ThemeIcon(name);
   if (icon.isNull()) return {};
   const QPixmap picture = icon.pixmap(kIconSize, kIconSize);
   if (picture.isNull()) return {};

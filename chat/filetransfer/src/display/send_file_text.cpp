@@ -8,7 +8,7 @@ namespace talkpane {
 QString SendFileText(const QString& key, const QStringList& args) {
   const QString format = DOR::LoadStringW(key);
   // A text that is no such format is shown as it stands, never converted on its own.
-  return port::formatTexts(format, args).value_or(format);
+  return port::FormatTexts(format, args).value_or(format);
 }
 
 }  // namespace talkpane

@@ -25,40 +25,40 @@ constexpr char16_t kSecurityPicture[] = u"platformsys:Chat\\FileTransfer\\safe.p
 constexpr int kNoticeIcon = 1001;
 
 // The folder of a plain path: the text before its last separator, trailing ones dropped.
-QString folderOf(QString path) {
+QString FolderOf(QString path) {
   while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\'))) path.chop(1);
   const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
   return cut < 0 ? QString() : path.left(std::max<qsizetype>(cut, 1));
 }
 
-ComPtr<IIMMsgText> appendText(IIMMsgPack* pack, const QString& text) {
+ComPtr<IIMMsgText> AppendText(IIMMsgPack* pack, const QString& text) {
   ComPtr<IIMMsgText> part;
   if (FAILED(pack->AddElem(MSG_ELEM_TEXT, uuidof<IIMMsgText>(), part.PutVoid())) || !part) return {};
   (void)part->SetText(Wide(text));
   return part;
 }
 
-void appendLink(IIMMsgPack* pack, const QString& text, const GUID& kind, IBaseData* link) {
-  if (const ComPtr<IIMMsgText> part = appendText(pack, text)) (void)part->SetExtra(&kind, link);
+void AppendLink(IIMMsgPack* pack, const QString& text, const GUID& kind, IBaseData* link) {
+  if (const ComPtr<IIMMsgText> part = AppendText(pack, text)) (void)part->SetExtra(&kind, link);
 }
 
 // The part a received file adds: its full path and a link that shows it in its folder.
-void appendReceivedParts(IIMMsgPack* pack, const QString& filePath, IBaseData* link) {
+void AppendReceivedParts(IIMMsgPack* pack, const QString& filePath, IBaseData* link) {
   const QString fullPath = StorageBase::File::ConvertToPureFile(filePath);
-  (void)appendText(pack, u" \r\n    "_s);
+  (void)AppendText(pack, u" \r\n    "_s);
   ComPtr<IIMMsgFile> file;
   if (SUCCEEDED(pack->AddElem(MSG_ELEM_FILE, uuidof<IIMMsgFile>(), file.PutVoid())) && file)
     (void)file->SetName(Wide(fullPath));
-  (void)appendText(pack, u" \r\n    "_s);
+  (void)AppendText(pack, u" \r\n    "_s);
   if (link) {
-    (void)link->SetStr(u"strFileFolder", Wide(folderOf(fullPath)));
+    (void)link->SetStr(u"strFileFolder", Wide(FolderOf(fullPath)));
     (void)link->SetStr(u"strFileSelect", Wide(filePath));
     (void)link->SetBool(kRichLinkLocalFile, TRUE);  // written here, so the link may open it
   }
-  appendLink(pack, SendFileText(u"IDS_SENDFILE_OPEN_FOLDER"_s), kRichLinkFile, link);
+  AppendLink(pack, SendFileText(u"IDS_SENDFILE_OPEN_FOLDER"_s), kRichLinkFile, link);
 }
 
-QString dataText(IBaseData* data, LPCWSTR name) {
+QString DataText(IBaseData* data, LPCWSTR name) {
   QString text;
   if (data) (void)BaseData::GetStr(data, name, text);
   return text;
@@ -83,13 +83,13 @@ int BuildTransferRecord(const ServiceSource& services, DWORD transferred, DWORD 
     if (StorageBase::File::IsFileExist(QString::fromUtf16(kSecurityPicture))) setPicture(kSecurityPicture);
   };
   setPicture(kTransferFailurePicture);
-  const ComPtr<IIMMsgText> line = appendText(record.get(), QString());
+  const ComPtr<IIMMsgText> line = AppendText(record.get(), QString());
   if (!line) return 0;
 
   const QString name = ShortenFileName(PathUtil::GetFileName(filePath));
   const QString size = FormatFileSize(fileSize);
   const QString done = FormatFileSize(transferred);
-  const QString reason = dataText(data, u"strDeniedOfServerReason");
+  const QString reason = DataText(data, u"strDeniedOfServerReason");
   const bool sending = side == kItemSending;
   const bool receiving = side == kItemReceiving;
   // A run that ended part-way, told from the sending or the receiving side (the sending side's
@@ -142,7 +142,7 @@ int BuildTransferRecord(const ServiceSource& services, DWORD transferred, DWORD 
     case TransferResultCode::kWriteFailed:
       // Where the disk is full: the folder of the file.
       text = SendFileText(u"IDS_SENDFILE_ERROR_DISC_NO_SPACE"_s,
-                          {folderOf(StorageBase::File::ConvertToPureFile(filePath))});
+                          {FolderOf(StorageBase::File::ConvertToPureFile(filePath))});
       break;
     case kRecordSelfCancelRunning:
       text = partWay(u"IDS_SENDFILE_SENDING_SELF_CANCEL"_s, u"IDS_SENDFILE_RECVING_SELF_CANCEL"_s, u" "_s, u"    "_s);
@@ -155,22 +155,22 @@ int BuildTransferRecord(const ServiceSource& services, DWORD transferred, DWORD 
       break;
     case kRecordSecurityFlagged:
       setSecurityPicture();
-      text = u"  "_s + dataText(data, u"strSecurityPrompt") + u"  "_s;
+      text = u"  "_s + DataText(data, u"strSecurityPrompt") + u"  "_s;
       settingsLink = true;
       break;
     default:
       break;
   }
   (void)line->SetText(Wide(text));
-  if (receivedFile) appendReceivedParts(record.get(), filePath, link.get());
+  if (receivedFile) AppendReceivedParts(record.get(), filePath, link.get());
   if (settingsLink) {
     if (link) {
       (void)link->SetByte(u"clinktype", 2);
       (void)link->SetBool(u"bSetting", TRUE);
     }
-    appendLink(record.get(), SendFileText(u"IDS_SENDFILE_SECURITY_SETTING"_s), kRichLinkSettings, link.get());
+    AppendLink(record.get(), SendFileText(u"IDS_SENDFILE_SECURITY_SETTING"_s), kRichLinkSettings, link.get());
   }
-  (void)appendText(record.get(), u" \r\n    \r\n"_s);
+  (void)AppendText(record.get(), u" \r\n    \r\n"_s);
   if (link)
     (void)MsgUtil::MakeMsgRecordInfoFromText(services, u"buddy"_s, u" "_s, u" "_s, QString::number(uin), record.get(),
                                              link.get());

@@ -41,16 +41,16 @@ constexpr char16_t kSubType[] = u"fileTransfer";
 constexpr BYTE kRecentContact = 1;
 
 // The chat session kind of a contact: buddy or temporary.
-LONG sessionKind(const ServiceSource& services, DWORD uin) { return ContactUtil::IsBuddy(services, uin) ? 0 : 2; }
+LONG SessionKind(const ServiceSource& services, DWORD uin) { return ContactUtil::IsBuddy(services, uin) ? 0 : 2; }
 
-ComPtr<IBaseData> keyData(DWORD uin) {
+ComPtr<IBaseData> KeyData(DWORD uin) {
   ComPtr<IBaseData> data;
   if (BaseData::CreateData(data.Put())) (void)data->SetStr(u"key", Wide(QString::number(uin)));
   return data;
 }
 
 // Routes the data as "buddy"/"fileTransfer" with the four behaviour fields as given.
-void route(const ServiceSource& services, IBaseData* data, bool showTip, bool playSound, bool addTray, bool dispose) {
+void Route(const ServiceSource& services, IBaseData* data, bool showTip, bool playSound, bool addTray, bool dispose) {
   const auto centre = FindService<IIMDataRouteCenter>(services);
   ComPtr<IBaseData> behaviours;
   if (!centre || !data || !BaseData::CreateData(behaviours.Put())) return;
@@ -64,12 +64,12 @@ void route(const ServiceSource& services, IBaseData* data, bool showTip, bool pl
 }
 
 // The same with each behaviour written as the negation of its wanted flag.
-void routeFileNotice(const ServiceSource& services, IBaseData* data, bool showTip, bool playSound, bool addTray,
+void RouteFileNotice(const ServiceSource& services, IBaseData* data, bool showTip, bool playSound, bool addTray,
                      bool dispose) {
-  route(services, data, !showTip, !playSound, !addTray, !dispose);
+  Route(services, data, !showTip, !playSound, !addTray, !dispose);
 }
 
-bool flagged(IBaseData* info) {
+bool Flagged(IBaseData* info) {
   BYTE flag = 0;
   return info && SUCCEEDED(info->GetByte(u"cSecurityFlag", &flag)) && flag == 1;
 }
@@ -171,7 +171,7 @@ void CFileTransferFrameMgr::NoteRecent(DWORD uin) const {
 CChatDlg* CFileTransferFrameMgr::ChatWindow(DWORD uin, LONG* kind) const {
   // A temporary chat stays open when its contact becomes a buddy (and a buddy's when the
   // contact is removed): the window of the other kind is the contact's window then.
-  const LONG usual = sessionKind(m_services, uin);
+  const LONG usual = SessionKind(m_services, uin);
   for (const LONG tried : {usual, usual == 0 ? LONG(2) : LONG(0)}) {
     if (auto* window = dynamic_cast<CChatDlg*>(CWnd::FromHandle(ChatAppUtil::GetChatSessionWnd(uin, tried)))) {
       if (kind) *kind = tried;
@@ -200,15 +200,15 @@ CSendFileDlg* CFileTransferFrameMgr::OpenFilePage(CChatDlg* window, DWORD uin, L
 HRESULT CFileTransferFrameMgr::SendFile(DWORD uin, BSTR path) {
   NoteRecent(uin);
   m_announced.insert(uin);
-  ChatAppUtil::OpenChatSession(uin, sessionKind(m_services, uin));
-  LONG kind = sessionKind(m_services, uin);
+  ChatAppUtil::OpenChatSession(uin, SessionKind(m_services, uin));
+  LONG kind = SessionKind(m_services, uin);
   CChatDlg* window = ChatWindow(uin, &kind);
   if (!window) return S_OK;
   window->CreateSideBar();
   const bool opened = FilePage(window) == nullptr;
   CSendFileDlg* page = OpenFilePage(window, uin, kind);
   if (!page) return S_OK;
-  page->AddSendItem(uin, toQString(path));
+  page->AddSendItem(uin, ToQString(path));
   if (opened) (void)window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   return S_OK;
 }
@@ -217,7 +217,7 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
                                              DWORD receivedLength, IBaseData* info) {
   NoteRecent(uin);
   const bool open = ChatAppUtil::IsChatSessionOpen(uin, 0) || ChatAppUtil::IsChatSessionOpen(uin, 2);
-  if (flagged(info)) {
+  if (Flagged(info)) {
     ComPtr<IIMMsgPack> notice;
     if (open) {
       if (BuildTransferRecord(m_services, receivedLength, uin, fileName, fileSize, kItemIdle, kRecordSecurityFlagged,
@@ -228,28 +228,28 @@ HRESULT CFileTransferFrameMgr::OnFileRequest(DWORD uin, DWORD cookie, const QStr
     if (!m_notices.contains(uin) && BuildTransferRecord(m_services, receivedLength, uin, fileName, fileSize, kItemIdle,
                                                         kRecordSecurityFlagged, notice.Put(), info))
       m_notices[uin] = notice;
-    route(m_services, keyData(uin).get(), true, false, false, false);
+    Route(m_services, KeyData(uin).get(), true, false, false, false);
     return S_OK;
   }
-  LONG kind = sessionKind(m_services, uin);
+  LONG kind = SessionKind(m_services, uin);
   CChatDlg* window = open ? ChatWindow(uin, &kind) : nullptr;
   if (!window) {
     // Kept until the contact's window opens: also when a session is open but has no window.
     m_announced.insert(uin);
     m_pending[uin].push_back({cookie, fileName, fileSize, receivedLength});
-    const ComPtr<IBaseData> request = keyData(uin);
+    const ComPtr<IBaseData> request = KeyData(uin);
     if (request) {
       (void)request->SetStr(u"strFileName", Wide(fileName));
       (void)request->SetDword(u"dwFileCookie", cookie);
       (void)request->SetDword(u"dwFileSize", fileSize);
       (void)request->SetDword(u"dwReceivedLen", receivedLength);
     }
-    route(m_services, request.get(), false, false, false, false);
+    Route(m_services, request.get(), false, false, false, false);
     return S_OK;
   }
   BOOL play = TRUE;
   if (info) (void)info->GetBool(u"bPlaySound", &play);
-  routeFileNotice(m_services, keyData(uin).get(), false, play, false, false);
+  RouteFileNotice(m_services, KeyData(uin).get(), false, play, false, false);
   m_announced.insert(uin);
   if (window->SidePanelHidden()) window->CreateSideBar();
   window->ShowSidePanel();
@@ -374,7 +374,7 @@ HRESULT CFileTransferFrameMgr::OnSessionEvent(DWORD uin, int event) {
 }
 
 HRESULT CFileTransferFrameMgr::OnFileListEmpty(DWORD uin) {
-  ChatAppUtil::OpenChatSession(uin, sessionKind(m_services, uin));
+  ChatAppUtil::OpenChatSession(uin, SessionKind(m_services, uin));
   if (CChatDlg* window = ChatWindow(uin)) window->CloseSidePage(kSidePageFiles);
   return S_OK;
 }

@@ -18,7 +18,7 @@ class FileRequestSink final : public ComObject<FileRequestSink, SingleThreadCoun
       onRequest;
   HRESULT OnFileRequest(DWORD uin, const GUID*, DWORD cookie, BSTR fileName, DWORD fileSize, DWORD receivedLength,
                         IBaseData* info) override {
-    return CallHandler(onRequest, uin, cookie, toQString(fileName), fileSize, receivedLength, info);
+    return CallHandler(onRequest, uin, cookie, ToQString(fileName), fileSize, receivedLength, info);
   }
 
  private:
@@ -53,7 +53,7 @@ class ChainOpenSink final : public ComObject<ChainOpenSink, SingleThreadCount, I
  public:
   std::function<HRESULT(const QString& mainType, const QString& subType, const QString& key)> onOpen;
   HRESULT OnMsgTaken(BSTR mainType, BSTR subType, BSTR key, IBaseArray*) override {
-    return CallHandler(onOpen, toQString(mainType), toQString(subType), toQString(key));
+    return CallHandler(onOpen, ToQString(mainType), ToQString(subType), ToQString(key));
   }
 
  private:

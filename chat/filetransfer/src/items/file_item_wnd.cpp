@@ -47,11 +47,11 @@ const QString kOfferCaption = u"收到文件请求:"_s;
 const QString kSendCaption = u"发送文件请求:"_s;
 const QString kReceiveCaption = u"接受文件:"_s;
 
-void showWindow(CWnd* window, bool shown) {
+void ShowIfCreated(CWnd* window, bool shown) {
   if (window && window->GetSafeHwnd()) window->ShowWindow(shown ? SW_SHOW : SW_HIDE);
 }
 
-void move(CWnd* window, int left, int top, int width, int height) {
+void Move(CWnd* window, int left, int top, int width, int height) {
   if (window && window->GetSafeHwnd()) window->MoveWindow(left, top, width, height, TRUE);
 }
 
@@ -125,8 +125,8 @@ void CFileItemWnd::CreateControls() {
   button(m_accept, u"接受"_s, RECT{109, 91, 133, 103}, kItemAcceptId, false);
   button(m_saveAs, u"另存为"_s, RECT{139, 91, 175, 103}, kItemSaveAsId, false);
   m_rows = LayOutItemRows(TextExtentOf(*m_name).cy, TextExtentOf(*m_cancel).cy);
-  move(m_caption.get(), 44, m_rows.captionTop, 146, m_rows.textHeight);
-  move(m_name.get(), 44, m_rows.nameTop, 146, m_rows.textHeight);
+  Move(m_caption.get(), 44, m_rows.captionTop, 146, m_rows.textHeight);
+  Move(m_name.get(), 44, m_rows.nameTop, 146, m_rows.textHeight);
 
   const QString name = PathUtil::GetFileName(m_path);
   (void)m_icon->put_file(GetFileIconPath(m_path));
@@ -208,14 +208,14 @@ void CFileItemWnd::ShowIncoming(DWORD uin, DWORD cookie, const QString& fileName
     m_saveAs->SetWindowText(SendFileText(u"IDS_SENDFILE_RERECEIVE"_s));
     MoveButton(m_saveAs.get(), 127, 48);
   }
-  showWindow(m_accept.get(), true);
-  showWindow(m_saveAs.get(), true);
+  ShowIfCreated(m_accept.get(), true);
+  ShowIfCreated(m_saveAs.get(), true);
   m_cancel->SetWindowText(u"拒绝"_s);
   m_cancel->Invalidate();
   SetAmount(m_sizeText);
   (void)m_progress->SetRange(0, fileSize);
   (void)m_progress->SetPos(0);
-  showWindow(m_progress.get(), true);
+  ShowIfCreated(m_progress.get(), true);
   if (receivedLength != 0)
     Notify(SendFileText(u"IDS_SENDFILE_RECVING_CONTINUE_REVEIVE"_s,
                         {shortName, m_sizeText, FormatFileSize(receivedLength)}));
@@ -228,9 +228,9 @@ void CFileItemWnd::ShowTransfer() {
   (void)m_progress->SetRange(0, m_fileSize);
   (void)m_progress->SetPos(0);
   for (CWnd* shown : std::initializer_list<CWnd*>{m_progress.get(), m_speed.get(), m_amount.get(), m_name.get()})
-    showWindow(shown, true);
-  showWindow(m_accept.get(), false);
-  showWindow(m_saveAs.get(), false);
+    ShowIfCreated(shown, true);
+  ShowIfCreated(m_accept.get(), false);
+  ShowIfCreated(m_saveAs.get(), false);
   m_cancel->SetWindowText(u"取消"_s);
   m_cancel->Invalidate();
   SetAmount(u"0K/"_s + m_sizeText);
@@ -459,7 +459,7 @@ HRESULT CFileItemWnd::OnReport(DWORD uin, DWORD cookie, IBaseData* data) {
 void CFileItemWnd::Layout(int width) {
   m_narrow = width - m_lastWidth < 0;
   m_lastWidth = width;
-  move(m_progress.get(), m_narrow ? 1 : 8, m_rows.progressTop, 196, kItemProgressHeight);
+  Move(m_progress.get(), m_narrow ? 1 : 8, m_rows.progressTop, 196, kItemProgressHeight);
   PlaceFigures();
   MoveButton(m_cancel.get(), m_narrow ? 167 : 181, m_narrow ? 38 : 24);
   MoveButton(m_accept.get(), m_narrow ? 95 : 109, m_narrow ? 38 : 24);
@@ -472,12 +472,12 @@ void CFileItemWnd::PlaceFigures() {
   // speed ends before it.
   const int right = m_lastWidth - (m_narrow ? 10 : 18);
   const int left = std::min(m_lastWidth - (m_narrow ? 106 : 98), right - int(TextExtentOf(*m_amount).cx));
-  move(m_amount.get(), left, m_rows.figuresTop, right - left, m_rows.textHeight);
-  move(m_speed.get(), 12, m_rows.figuresTop, std::min(100, left - kFiguresGap - 12), m_rows.textHeight);
+  Move(m_amount.get(), left, m_rows.figuresTop, right - left, m_rows.textHeight);
+  Move(m_speed.get(), 12, m_rows.figuresTop, std::min(100, left - kFiguresGap - 12), m_rows.textHeight);
 }
 
 void CFileItemWnd::MoveButton(CButtonEx* button, int left, int width) {
-  move(button, left, m_rows.buttonsTop, width, m_rows.buttonHeight);
+  Move(button, left, m_rows.buttonsTop, width, m_rows.buttonHeight);
 }
 
 BOOL CFileItemWnd::OnCommand(WPARAM wParam, LPARAM lParam) {

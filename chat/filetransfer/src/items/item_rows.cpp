@@ -15,7 +15,7 @@ constexpr int kFiguresTop = 78;
 constexpr int kButtonsTop = 91;
 
 // A row's top: the skin's, or higher when the row would reach into the one below it.
-int rowTop(int skinTop, int height, int nextTop) { return std::min(skinTop, nextTop - height); }
+int RowTop(int skinTop, int height, int nextTop) { return std::min(skinTop, nextTop - height); }
 
 }  // namespace
 
@@ -24,11 +24,11 @@ ItemRows LayOutItemRows(int textLine, int buttonLine) {
   ItemRows rows;
   rows.textHeight = std::max(kSkinLineHeight, textLine);
   rows.buttonHeight = std::max(kSkinLineHeight, buttonLine);
-  rows.buttonsTop = rowTop(kButtonsTop, rows.buttonHeight, kItemHeight);
-  rows.figuresTop = rowTop(kFiguresTop, rows.textHeight, rows.buttonsTop);
-  rows.progressTop = rowTop(kProgressTop, kItemProgressHeight, rows.figuresTop);
-  rows.nameTop = rowTop(kNameTop, rows.textHeight, rows.progressTop);
-  rows.captionTop = rowTop(kCaptionTop, rows.textHeight, rows.nameTop);
+  rows.buttonsTop = RowTop(kButtonsTop, rows.buttonHeight, kItemHeight);
+  rows.figuresTop = RowTop(kFiguresTop, rows.textHeight, rows.buttonsTop);
+  rows.progressTop = RowTop(kProgressTop, kItemProgressHeight, rows.figuresTop);
+  rows.nameTop = RowTop(kNameTop, rows.textHeight, rows.progressTop);
+  rows.captionTop = RowTop(kCaptionTop, rows.textHeight, rows.nameTop);
   return rows;
 }
 

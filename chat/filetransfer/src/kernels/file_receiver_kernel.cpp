@@ -20,14 +20,14 @@ constexpr char16_t kOtherInfoKey[] = u"bufOtherInfo";
 constexpr char16_t kSecurityPromptKey[] = u"strSecurityPrompt";
 constexpr char16_t kSecurityFlagKey[] = u"cSecurityFlag";
 
-QByteArray bytesOf(IBaseData* data, const char16_t* key) {
+QByteArray BytesOf(IBaseData* data, const char16_t* key) {
   CBuffer buffer;
   if (!BaseData::GetMem(data, key, buffer)) return {};
   return QByteArray(reinterpret_cast<const char*>(buffer.GetData()), qsizetype(buffer.GetSize()));
 }
 
 // UTF-16 little-endian, as the refusal reason travels.
-CBuffer reasonBytes(const QString& text) {
+CBuffer ReasonBytes(const QString& text) {
   QByteArray bytes;
   for (const QChar c : text) {
     bytes.append(char(c.unicode() & 0xFF));
@@ -37,7 +37,7 @@ CBuffer reasonBytes(const QString& text) {
 }
 
 // A received file is data: whatever the sender's side was, it is never executable here.
-void dropExecutePermission(const QString& path) {
+void DropExecutePermission(const QString& path) {
   constexpr QFile::Permissions kExecute = QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
   const QFile::Permissions permissions = QFile::permissions(path);
   if (permissions & kExecute) (void)QFile::setPermissions(path, permissions & ~kExecute);
@@ -92,7 +92,7 @@ bool CFileReceiverKernel::OnRequest(ILongConnection* connection, IBaseData* requ
     Log(u"%s", u"bRefuse,auto refuse");
     ComPtr<IBaseData> refusal;
     if (BaseData::CreateData(refusal.Put())) {
-      CBuffer reason = reasonBytes(toQString(sendPrompt.get()));
+      CBuffer reason = ReasonBytes(ToQString(sendPrompt.get()));
       (void)refusal->SetMem(u"bufRefuseSeason", reason.GetBuffer());
     }
     (void)m_connection->Refuse(refusal.get());
@@ -136,8 +136,8 @@ bool CFileReceiverKernel::ReadConfig() {
 }
 
 bool CFileReceiverKernel::DecodeRequest(IBaseData* request) {
-  const auto description = request_codec::DecodeDescription(bytesOf(request, request_codec::kDescriptionKey));
-  const auto checkCode = request_codec::DecodeCheckList(bytesOf(request, request_codec::kCheckListKey));
+  const auto description = request_codec::DecodeDescription(BytesOf(request, request_codec::kDescriptionKey));
+  const auto checkCode = request_codec::DecodeCheckList(BytesOf(request, request_codec::kCheckListKey));
   if (!description || !checkCode) return false;
   // The offered name is the peer's: only its safe last component is ever used here.
   m_fileName = PathUtil::SafeBaseName(description->name);
@@ -295,7 +295,7 @@ void CFileReceiverKernel::Complete(int result, IBaseData* data) {
   QString saved = m_saveName;
   if (data) (void)BaseData::GetStr(data, kSaveFileNameKey, saved);
   if (result == TransferResultCode::kSuccess && data)
-    dropExecutePermission(StorageBase::File::ConvertToPureFile(saved));
+    DropExecutePermission(StorageBase::File::ConvertToPureFile(saved));
   const ComPtr<IBaseData> completion = DataWithText(kSaveFileNameKey, saved);
   Raise([&](IFileTransferEvent* listener, const GUID* app) {
     (void)listener->OnComplete(m_uin, app, m_cookie, result, completion.get());

@@ -20,7 +20,7 @@ constexpr DWORD kProgressIntervalMs = 500;
 constexpr char16_t kDeniedReasonKey[] = u"strDeniedOfServerReason";
 
 // The refusal reason the peer sent: UTF-16 little-endian, no text below 2 bytes.
-ComPtr<IBaseData> refusalReason(IBaseData* data) {
+ComPtr<IBaseData> RefusalReason(IBaseData* data) {
   CBuffer reason;
   if (!data || !BaseData::GetMem(data, u"bufRefuseSeason", reason)) return {};
   if (reason.GetSize() < 2) return {};
@@ -30,13 +30,13 @@ ComPtr<IBaseData> refusalReason(IBaseData* data) {
   return DataWithText(kDeniedReasonKey, text);
 }
 
-WORD cancelType(IBaseData* data) {
+WORD CancelType(IBaseData* data) {
   WORD type = 0;
   if (data) (void)data->GetWord(LongCnnKey::kCancelType, &type);
   return type;
 }
 
-void setBuffer(IBaseData* data, const char16_t* key, const QByteArray& bytes) {
+void SetBuffer(IBaseData* data, const char16_t* key, const QByteArray& bytes) {
   CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
   (void)data->SetMem(key, buffer.GetBuffer());
 }
@@ -126,9 +126,9 @@ ComPtr<IBaseData> CFileSenderKernel::BuildRequest() {
   QByteArray checkCode;
   if (m_sender && SUCCEEDED(m_sender->GetFileHash(hash.GetBuffer())))
     checkCode = QByteArray(reinterpret_cast<const char*>(hash.GetData()), qsizetype(hash.GetSize()));
-  setBuffer(request.get(), request_codec::kNameLineKey, nameLine);
-  setBuffer(request.get(), request_codec::kCheckListKey, request_codec::EncodeCheckList(checkCode));
-  setBuffer(request.get(), request_codec::kDescriptionKey, request_codec::EncodeDescription(name, size));
+  SetBuffer(request.get(), request_codec::kNameLineKey, nameLine);
+  SetBuffer(request.get(), request_codec::kCheckListKey, request_codec::EncodeCheckList(checkCode));
+  SetBuffer(request.get(), request_codec::kDescriptionKey, request_codec::EncodeDescription(name, size));
   return request;
 }
 
@@ -166,13 +166,13 @@ void CFileSenderKernel::OnHandShake(DWORD event, IBaseData* data) {
       OnAccepted();
       return;
     case LongCnnHandShakeEvent::kRefused: {
-      const ComPtr<IBaseData> reason = refusalReason(data);
+      const ComPtr<IBaseData> reason = RefusalReason(data);
       Log(u"文件发送,被拒绝: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
       Complete(TransferResultCode::kRefusedByPeer, reason.get());
       return;
     }
     case LongCnnHandShakeEvent::kCancelledByPeer:
-      if (cancelType(data) == LongCnnCancelType::kConnectorsTimedOut) {
+      if (CancelType(data) == LongCnnCancelType::kConnectorsTimedOut) {
         Log(u"文件传送被取消(连接超时): TargetUin[%u] SID[%u]", m_uin, m_sessionId);
         Complete(TransferResultCode::kConnectionFailed, nullptr);
       } else {

@@ -20,7 +20,7 @@ constexpr size_t kActiveLimit = 5;
 constexpr DWORD kDelayStepMs = 10;
 constexpr DWORD kStepsPerSecond = 1000;
 
-bool connected(int state) { return state == TransferRunState::kTransfer || state == TransferRunState::kPause; }
+bool Connected(int state) { return state == TransferRunState::kTransfer || state == TransferRunState::kPause; }
 
 }  // namespace
 
@@ -140,8 +140,8 @@ CFileReceiverKernel* CFileTransferKernel::FindReceiver(DWORD cookie) const {
 }
 
 bool CFileTransferKernel::AnyConnected() const {
-  return std::ranges::any_of(m_receivers, [](const auto& entry) { return connected(entry.second->RunState()); }) ||
-         std::ranges::any_of(m_senders, [](const auto& entry) { return connected(entry.second->RunState()); });
+  return std::ranges::any_of(m_receivers, [](const auto& entry) { return Connected(entry.second->RunState()); }) ||
+         std::ranges::any_of(m_senders, [](const auto& entry) { return Connected(entry.second->RunState()); });
 }
 
 bool CFileTransferKernel::AnyConnecting() const {
@@ -151,9 +151,9 @@ bool CFileTransferKernel::AnyConnecting() const {
 
 int CFileTransferKernel::ActiveCount() const {
   const auto count =
-      std::ranges::count_if(m_receivers, [](const auto& entry) { return connected(entry.second->RunState()); }) +
+      std::ranges::count_if(m_receivers, [](const auto& entry) { return Connected(entry.second->RunState()); }) +
       std::ranges::count_if(m_senders, [](const auto& entry) {
-        return connected(entry.second->RunState()) || entry.second->RunState() == TransferRunState::kConnecting;
+        return Connected(entry.second->RunState()) || entry.second->RunState() == TransferRunState::kConnecting;
       });
   return int(count);
 }

@@ -13,17 +13,17 @@ constexpr quint16 kFlagType = 2;
 constexpr quint16 kMinimumOneType = 3;
 constexpr int kNameLineLimit = 256;
 
-void appendBig16(QByteArray& bytes, quint16 value) {
+void AppendBig16(QByteArray& bytes, quint16 value) {
   const quint16 big = qToBigEndian(value);
   bytes.append(reinterpret_cast<const char*>(&big), 2);
 }
 
-void appendBig32(QByteArray& bytes, quint32 value) {
+void AppendBig32(QByteArray& bytes, quint32 value) {
   const quint32 big = qToBigEndian(value);
   bytes.append(reinterpret_cast<const char*>(&big), 4);
 }
 
-quint16 big16At(const QByteArray& bytes, qsizetype at) { return qFromBigEndian<quint16>(bytes.constData() + at); }
+quint16 Big16At(const QByteArray& bytes, qsizetype at) { return qFromBigEndian<quint16>(bytes.constData() + at); }
 
 }  // namespace
 
@@ -35,22 +35,22 @@ QByteArray EncodeDescription(const QString& name, DWORD size) {
     utf16.append(char(unit >> 8));
   }
   QByteArray bytes;
-  appendBig16(bytes, quint16(utf16.size()));
+  AppendBig16(bytes, quint16(utf16.size()));
   bytes.append(utf16);
-  appendBig32(bytes, size);
-  appendBig16(bytes, 0);
+  AppendBig32(bytes, size);
+  AppendBig16(bytes, 0);
   return bytes;
 }
 
 std::optional<Description> DecodeDescription(const QByteArray& bytes) {
   if (bytes.size() < 2) return std::nullopt;
-  const qsizetype nameLength = big16At(bytes, 0);
+  const qsizetype nameLength = Big16At(bytes, 0);
   if (nameLength % 2 != 0 || bytes.size() < 2 + nameLength + 6) return std::nullopt;
   Description description;
   description.name = QString::fromUtf16(
       reinterpret_cast<const char16_t*>(QByteArray(bytes.mid(2, nameLength)).constData()), nameLength / 2);
   description.size = qFromBigEndian<quint32>(bytes.constData() + 2 + nameLength);
-  const qsizetype extraLength = big16At(bytes, 6 + nameLength);
+  const qsizetype extraLength = Big16At(bytes, 6 + nameLength);
   if (bytes.size() < 8 + nameLength + extraLength) return std::nullopt;
   description.extra = bytes.mid(8 + nameLength, extraLength);
   return description;
@@ -59,11 +59,11 @@ std::optional<Description> DecodeDescription(const QByteArray& bytes) {
 QByteArray EncodeCheckList(const QByteArray& checkCode) {
   if (checkCode.size() != kCheckCodeSize) return {};
   QByteArray bytes;
-  appendBig16(bytes, kCheckCodeType);
-  appendBig16(bytes, kCheckCodeSize);
+  AppendBig16(bytes, kCheckCodeType);
+  AppendBig16(bytes, kCheckCodeSize);
   bytes.append(checkCode);
-  appendBig16(bytes, kFlagType);
-  appendBig16(bytes, 1);
+  AppendBig16(bytes, kFlagType);
+  AppendBig16(bytes, 1);
   bytes.append('\0');
   return bytes;
 }
@@ -71,8 +71,8 @@ QByteArray EncodeCheckList(const QByteArray& checkCode) {
 std::optional<QByteArray> DecodeCheckList(const QByteArray& bytes) {
   std::optional<QByteArray> code;
   for (qsizetype at = 0; at + 4 <= bytes.size();) {
-    const quint16 type = big16At(bytes, at);
-    const qsizetype length = big16At(bytes, at + 2);
+    const quint16 type = Big16At(bytes, at);
+    const qsizetype length = Big16At(bytes, at + 2);
     at += 4;
     if (at + length > bytes.size()) break;
     if (type == kCheckCodeType) {
@@ -87,9 +87,9 @@ std::optional<QByteArray> DecodeCheckList(const QByteArray& bytes) {
 }
 
 QByteArray EncodeNameLine(const QString& name, DWORD size, NameLineError* error) {
-  const QByteArray gbk = port::toCp936(name);
+  const QByteArray gbk = port::ToCp936(name);
   NameLineError found = NameLineError::None;
-  if (port::fromCp936(gbk) != name)
+  if (port::FromCp936(gbk) != name)
     found = NameLineError::NotGbk;
   else if (gbk.size() >= kNameLineLimit)
     found = NameLineError::TooLong;

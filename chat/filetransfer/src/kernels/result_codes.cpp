@@ -18,13 +18,13 @@ constexpr std::array kReceiverResults{kSuccess,      kUnsafePath, kCannotOpen,  
                                       kFinishFailed, kNoSpace,    kSpaceUnknown, kInterrupted};
 
 template <std::size_t N>
-int lookUp(const std::array<int, N>& table, DWORD code) {
+int LookUp(const std::array<int, N>& table, DWORD code) {
   return code < table.size() ? table[code] : kSuccess;
 }
 
 }  // namespace
 
-int SenderResult(DWORD senderCode) { return lookUp(kSenderResults, senderCode); }
-int ReceiverResult(DWORD receiverCode) { return lookUp(kReceiverResults, receiverCode); }
+int SenderResult(DWORD senderCode) { return LookUp(kSenderResults, senderCode); }
+int ReceiverResult(DWORD receiverCode) { return LookUp(kReceiverResults, receiverCode); }
 
 }  // namespace talkpane

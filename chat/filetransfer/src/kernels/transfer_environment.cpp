@@ -13,37 +13,37 @@ namespace talkpane {
 
 namespace {
 
-ComPtr<IIMPlatformCore> platformCore() {
+ComPtr<IIMPlatformCore> PlatformCoreObject() {
   ComPtr<IIMPlatformCore> core;
   if (!PlatformCore::GetCore(core.Put())) return {};
   return core;
 }
 
-ComPtr<IFileSender> createSender() {
+ComPtr<IFileSender> CreateSender() {
   ComPtr<IFileSender> sender;
-  if (const auto core = platformCore()) (void)core->CreateObject(sender.Put());
+  if (const auto core = PlatformCoreObject()) (void)core->CreateObject(sender.Put());
   return sender;
 }
 
-ComPtr<IFileReceiver> createReceiver() {
+ComPtr<IFileReceiver> CreateReceiver() {
   ComPtr<IFileReceiver> receiver;
-  if (const auto core = platformCore()) (void)core->CreateObject(receiver.Put());
+  if (const auto core = PlatformCoreObject()) (void)core->CreateObject(receiver.Put());
   return receiver;
 }
 
-std::vector<ComPtr<IFileTransferEvent>> transferListeners() {
+std::vector<ComPtr<IFileTransferEvent>> TransferListeners() {
   std::vector<ComPtr<IFileTransferEvent>> listeners;
   for (IFileTransferEvent* sink : CVecSink<IFileTransferEvent>()) listeners.emplace_back(sink);
   return listeners;
 }
 
-std::vector<ComPtr<IFileRequestSink>> requestListeners() {
+std::vector<ComPtr<IFileRequestSink>> RequestListeners() {
   std::vector<ComPtr<IFileRequestSink>> listeners;
   for (IFileRequestSink* sink : CVecSink<IFileRequestSink>()) listeners.emplace_back(sink);
   return listeners;
 }
 
-ComPtr<ILongConnection> createConnection(const ServiceSource& services, DWORD session) {
+ComPtr<ILongConnection> CreateConnection(const ServiceSource& services, DWORD session) {
   const auto manager = FindService<ILongConnectionMgr>(services);
   ComPtr<ILongConnection> connection;
   if (!manager || FAILED(manager->CreateLongConnection(0, connection.Put(), 0, session))) return {};
@@ -64,12 +64,12 @@ void TransferEnvironment::RaiseRequest(const std::function<void(IFileRequestSink
 
 TransferEnvironment PlatformTransferEnvironment(const ServiceSource& services) {
   TransferEnvironment environment;
-  environment.createConnection = [services](DWORD session) { return createConnection(services, session); };
-  environment.createSender = createSender;
-  environment.createReceiver = createReceiver;
+  environment.createConnection = [services](DWORD session) { return CreateConnection(services, session); };
+  environment.createSender = CreateSender;
+  environment.createReceiver = CreateReceiver;
   environment.securityCenter = [services] { return FindService<ITXFileTransferSecurityCenter>(services); };
-  environment.transferListeners = transferListeners;
-  environment.requestListeners = requestListeners;
+  environment.transferListeners = TransferListeners;
+  environment.requestListeners = RequestListeners;
   environment.nowSeconds = [] { return QDateTime::currentSecsSinceEpoch(); };
   return environment;
 }

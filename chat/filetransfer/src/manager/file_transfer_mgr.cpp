@@ -17,11 +17,11 @@ namespace talkpane {
 namespace {
 
 template <typename... Args>
-void log(const char16_t* format, Args... args) {
+void Log(const char16_t* format, Args... args) {
   ModuleLog::Write(u"-", 0, u"--", 2, u"CFileTransferMgr", format, args...);
 }
 
-QString textOf(BSTR text) { return text ? toQString(text) : QString(); }
+QString TextOf(BSTR text) { return text ? ToQString(text) : QString(); }
 
 }  // namespace
 
@@ -58,7 +58,7 @@ HRESULT CFileTransferMgr::SendFile(const GUID* app, DWORD uin, BSTR path, DWORD,
   CFileTransferKernel& kernel = KernelOf(uin);
   *cookie = m_nextCookie++;
   int code = TransferResultCode::kSuccess;
-  const HRESULT hr = kernel.StartSend(*cookie, toQString(path), *app, &code);
+  const HRESULT hr = kernel.StartSend(*cookie, ToQString(path), *app, &code);
   if (result) *result = code;
   if (SUCCEEDED(hr)) return hr;
 
@@ -70,8 +70,8 @@ HRESULT CFileTransferMgr::SendFile(const GUID* app, DWORD uin, BSTR path, DWORD,
     (void)record->SetInt(u"nRunState", TransferRunState::kEnd);
     (void)record->SetInt(u"nResult", code);
   }
-  log(u"ActiveReportTransferInfoForFailed Cookie[%u] eResult[%d]", *cookie, code);
-  log(u"OnReportTransferInfo dwTargetUin[%u] dwFileCookie[%u] ", uin, *cookie);
+  Log(u"ActiveReportTransferInfoForFailed Cookie[%u] eResult[%d]", *cookie, code);
+  Log(u"OnReportTransferInfo dwTargetUin[%u] dwFileCookie[%u] ", uin, *cookie);
   const DWORD failed = *cookie;
   m_env.RaiseTransfer(
       [&](IFileTransferEvent* listener) { (void)listener->OnReportTransferInfo(uin, app, failed, 1, record.get()); });
@@ -81,7 +81,7 @@ HRESULT CFileTransferMgr::SendFile(const GUID* app, DWORD uin, BSTR path, DWORD,
 HRESULT CFileTransferMgr::Accept(DWORD uin, DWORD cookie, BSTR folder, BSTR fullPath, int* result, BSTR* savedPath) {
   CFileTransferKernel* kernel = FindKernel(uin);
   if (!kernel || (!folder && !fullPath)) return E_INVALIDARG;
-  return kernel->Accept(cookie, textOf(folder), textOf(fullPath), result, savedPath);
+  return kernel->Accept(cookie, TextOf(folder), TextOf(fullPath), result, savedPath);
 }
 
 HRESULT CFileTransferMgr::Refuse(DWORD uin, DWORD cookie) {
@@ -94,7 +94,7 @@ HRESULT CFileTransferMgr::Refuse(DWORD uin, DWORD cookie) {
 HRESULT CFileTransferMgr::Cancel(DWORD uin, DWORD cookie) {
   CFileTransferKernel* kernel = FindKernel(uin);
   if (!kernel) {
-    log(u"Cancel dwTargetUin[%u] dwFileCookie[%u],not find pTransfer", uin, cookie);
+    Log(u"Cancel dwTargetUin[%u] dwFileCookie[%u],not find pTransfer", uin, cookie);
     return E_INVALIDARG;
   }
   return kernel->Cancel(cookie);

@@ -8,7 +8,7 @@ namespace {
 
 // Every operation answers S_OK, also without the settings service.
 template <typename Call>
-HRESULT forward(const ServiceSource& services, Call call) {
+HRESULT Forward(const ServiceSource& services, Call call) {
   if (const auto settings = FindService<ITalkpaneSetting>(services)) (void)call(settings.get());
   return S_OK;
 }
@@ -16,19 +16,19 @@ HRESULT forward(const ServiceSource& services, Call call) {
 }  // namespace
 
 HRESULT CFileTransfersSetting::GetRecvFilePath(BSTR* folder) {
-  return forward(m_services, [folder](ITalkpaneSetting* settings) { return settings->GetRecvFilePath(folder); });
+  return Forward(m_services, [folder](ITalkpaneSetting* settings) { return settings->GetRecvFilePath(folder); });
 }
 
 HRESULT CFileTransfersSetting::SetRecvFilePath(BSTR folder) {
-  return forward(m_services, [folder](ITalkpaneSetting* settings) { return settings->SetRecvFilePath(folder); });
+  return Forward(m_services, [folder](ITalkpaneSetting* settings) { return settings->SetRecvFilePath(folder); });
 }
 
 HRESULT CFileTransfersSetting::SetSafeDegree(DWORD degree) {
-  return forward(m_services, [degree](ITalkpaneSetting* settings) { return settings->SetSafeDegree(degree); });
+  return Forward(m_services, [degree](ITalkpaneSetting* settings) { return settings->SetSafeDegree(degree); });
 }
 
 HRESULT CFileTransfersSetting::GetSafeDegree(DWORD* degree) {
-  return forward(m_services, [degree](ITalkpaneSetting* settings) { return settings->GetSafeDegree(degree); });
+  return Forward(m_services, [degree](ITalkpaneSetting* settings) { return settings->GetSafeDegree(degree); });
 }
 
 }  // namespace talkpane

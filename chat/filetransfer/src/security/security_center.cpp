@@ -14,11 +14,11 @@ namespace {
 
 // The configured text with the file name in its one place; a text that is not such a format
 // gives the bare text, never a conversion of its own.
-QString prompt(const QString& format, const QString& fileName) {
-  return port::formatTexts(format, {fileName}).value_or(format);
+QString Prompt(const QString& format, const QString& fileName) {
+  return port::FormatTexts(format, {fileName}).value_or(format);
 }
 
-DWORD safeDegree(const ServiceSource& services) {
+DWORD SafeDegree(const ServiceSource& services) {
   DWORD degree = 0;
   const auto manager = FindService<IFileTransferMgr>(services);
   ComPtr<IFileTransfersSetting> settings;
@@ -38,10 +38,10 @@ HRESULT CTXFileTransferSecurityCenter::CheckFile(DWORD, BSTR fileName, int* verd
                                                  BSTR* sendPrompt) {
   if (!verdict || !recvPrompt || !sendPrompt) return E_INVALIDARG;
   *verdict = SecurityVerdict::kNoObjection;
-  if (safeDegree(m_services) != 2) return S_OK;
-  const QString name = toQString(fileName);
-  *recvPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_RECV_REFUSE_PROMPT"_s), name)).Detach();
-  *sendPrompt = BStr(prompt(DOR::LoadStringW(u"SECURITYCENTER_SEND_REFUSE_PROMPT"_s), name)).Detach();
+  if (SafeDegree(m_services) != 2) return S_OK;
+  const QString name = ToQString(fileName);
+  *recvPrompt = BStr(Prompt(DOR::LoadStringW(u"SECURITYCENTER_RECV_REFUSE_PROMPT"_s), name)).Detach();
+  *sendPrompt = BStr(Prompt(DOR::LoadStringW(u"SECURITYCENTER_SEND_REFUSE_PROMPT"_s), name)).Detach();
   *verdict = SecurityVerdict::kRefuse;
   return S_OK;
 }

@@ -81,8 +81,8 @@ TEST_F(SecurityCenterTest, SafeDegree2RefusesEveryFileWithBothPrompts) {
   ASSERT_EQ(m_center->CheckFile(1, BStr(u"a%n.txt").get(), &verdict, recv.Put(), send.Put()), S_OK);
   EXPECT_EQ(verdict, talkpane::SecurityVerdict::kRefuse);
   // The peer's name is an argument of the format, never a format itself.
-  EXPECT_EQ(toQString(recv.get()), u"refused a%n.txt"_s);
-  EXPECT_EQ(toQString(send.get()), u"they refused a%n.txt"_s);
+  EXPECT_EQ(ToQString(recv.get()), u"refused a%n.txt"_s);
+  EXPECT_EQ(ToQString(send.get()), u"they refused a%n.txt"_s);
 }
 
 TEST_F(SecurityCenterTest, OtherDegreesLetFilesThroughAndLeaveThePromptsAlone) {
@@ -125,11 +125,11 @@ TEST_F(SecurityCenterTest, SettingsObjectsAreNewEachTimeAndShareTheStoredRecord)
 
   BStr folder;
   ASSERT_EQ(second->GetRecvFilePath(folder.Put()), S_OK);
-  EXPECT_FALSE(toQString(folder.get()).isEmpty());  // the resolved default, stored
+  EXPECT_FALSE(ToQString(folder.get()).isEmpty());  // the resolved default, stored
   ASSERT_EQ(first->SetRecvFilePath(BStr(u"/tmp/incoming/").get()), S_OK);
   BStr changed;
   ASSERT_EQ(second->GetRecvFilePath(changed.Put()), S_OK);
-  EXPECT_EQ(toQString(changed.get()), u"/tmp/incoming/"_s);
+  EXPECT_EQ(ToQString(changed.get()), u"/tmp/incoming/"_s);
 }
 
 // An agent with a configuration of its own.

@@ -30,7 +30,7 @@ class ReceiveTest : public TransferTest {
     const HRESULT hr = manager->Accept(kPeer, cookie, BStr(folder).get(),
                                        fullPath.isEmpty() ? nullptr : BStr(fullPath).get(), &code, path.Put());
     if (result) *result = code;
-    if (saved) *saved = toQString(path.get());
+    if (saved) *saved = ToQString(path.get());
     return hr;
   }
 };

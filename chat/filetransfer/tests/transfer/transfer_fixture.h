@@ -56,7 +56,7 @@ class Listener final : public ComObject<Listener, SingleThreadCount, IFileTransf
     Heard h{Heard::Request, uin, cookie, *app};
     h.size = size;
     h.transferred = received;
-    h.text = toQString(name);
+    h.text = ToQString(name);
     h.hasReason = BaseData::GetStr(info, u"strSecurityPrompt", h.reason);
     if (info) (void)info->GetChar(u"cSecurityFlag", &h.securityFlag);
     heard.push_back(h);
@@ -122,11 +122,11 @@ class FakeSecurityCenter final
 
   HRESULT CheckFile(DWORD, BSTR name, int* verdict, BSTR* recvPrompt, BSTR* sendPrompt) override {
     if (!verdict || !recvPrompt || !sendPrompt) return E_INVALIDARG;
-    checked.push_back(toQString(name));
+    checked.push_back(ToQString(name));
     *verdict = talkpane::SecurityVerdict::kNoObjection;
     if (!refuse) return S_OK;
-    *recvPrompt = BStr(u"refused "_s + toQString(name)).Detach();
-    *sendPrompt = BStr(u"they refused "_s + toQString(name)).Detach();
+    *recvPrompt = BStr(u"refused "_s + ToQString(name)).Detach();
+    *sendPrompt = BStr(u"they refused "_s + ToQString(name)).Detach();
     *verdict = talkpane::SecurityVerdict::kRefuse;
     return S_OK;
   }

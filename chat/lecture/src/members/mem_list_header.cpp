@@ -19,7 +19,7 @@ namespace {
 
 constexpr COLORREF kBackground = RGB(226, 229, 234);
 
-POINT pointOfMessage(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT PointOfMessage(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 // True when the user confirmed and `parent` is still there.
 bool AskMainWindow(const ServiceSource& services, CWnd* parent) {
@@ -42,7 +42,7 @@ LRESULT CMemListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       return port::ui::AfterBase(CHeaderCtrl::WindowProc(message, wParam, lParam), [&] {
         if (QWidget* w = Widget()) {
-          if (CRect(kLinkArea).PtInRect(pointOfMessage(lParam)))
+          if (CRect(kLinkArea).PtInRect(PointOfMessage(lParam)))
             w->setCursor(Qt::PointingHandCursor);
           else
             w->unsetCursor();
@@ -50,7 +50,7 @@ LRESULT CMemListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       });
     case WM_LBUTTONDOWN:
       return port::ui::AfterBase(CHeaderCtrl::WindowProc(message, wParam, lParam),
-                                 [&] { OnLButtonDown(pointOfMessage(lParam)); });
+                                 [&] { OnLButtonDown(PointOfMessage(lParam)); });
     default:
       return CHeaderCtrl::WindowProc(message, wParam, lParam);
   }

@@ -464,7 +464,7 @@ constexpr int kRowLeft = 2;
 constexpr int kHeadSize = 20;
 constexpr int kScrollBarWidth = 14;
 
-POINT pointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 // The status overlay picture; none for offline, online and unknown statuses.
 QString StatusOverlay(WORD status) {
@@ -495,19 +495,19 @@ LRESULT CMemberList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnTimer(UINT_PTR(wParam));
       return 0;
     case WM_LBUTTONDOWN:
-      OnLButtonDown(pointOf(lParam));
+      OnLButtonDown(PointOf(lParam));
       break;
     case WM_LBUTTONDBLCLK:
-      OnLButtonDblClk(pointOf(lParam));
+      OnLButtonDblClk(PointOf(lParam));
       break;
     case WM_RBUTTONDOWN:
-      OnRButtonDown(pointOf(lParam));
+      OnRButtonDown(PointOf(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      OnMouseMove(pointOf(lParam));
+      OnMouseMove(PointOf(lParam));
       break;
     case WM_MOUSEHOVER:
-      OnMouseHover(pointOf(lParam));
+      OnMouseHover(PointOf(lParam));
       return 0;
     case WM_MOUSELEAVE:
       OnMouseLeave();

@@ -605,12 +605,12 @@ void LectureModel::LeaveLessonAndAudio() {
 
 // ---- losing the IM link
 
-void LectureModel::StopImDropTimer() { (void)port::timerScheduler().Stop(this, kImDropTimer); }
+void LectureModel::StopImDropTimer() { (void)port::InstalledTimerScheduler().Stop(this, kImDropTimer); }
 
 void LectureModel::OnNetworkBroken() {
   AudioLog(u"通知:IM掉线,计时开始");
-  if (port::timerScheduler().IsRunning(this, kImDropTimer)) return;
-  port::timerScheduler().Start(this, kImDropTimer, kImDropWaitMs, [this] {
+  if (port::InstalledTimerScheduler().IsRunning(this, kImDropTimer)) return;
+  port::InstalledTimerScheduler().Start(this, kImDropTimer, kImDropWaitMs, [this] {
     StopImDropTimer();
     m_bImDropPending = false;
     OnImDropTimeout();

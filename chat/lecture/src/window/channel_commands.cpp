@@ -75,7 +75,7 @@ constexpr Relay kRelays[] = {
 };
 constexpr UINT kSilentCommands[] = {33282, 33283, 33293, 54475};
 
-ComPtr<IGroup> findGroup(const ServiceSource& services, DWORD key) {
+ComPtr<IGroup> FindGroup(const ServiceSource& services, DWORD key) {
   const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
   if (!groups || FAILED(groups->GetGroup(key, group.Put()))) return {};
@@ -83,16 +83,16 @@ ComPtr<IGroup> findGroup(const ServiceSource& services, DWORD key) {
 }
 
 // Whether the own user owns or administers the group; false without the group.
-bool ownUserRanks(const ServiceSource& services, DWORD key) {
-  const ComPtr<IGroup> group = findGroup(services, key);
+bool OwnUserRanks(const ServiceSource& services, DWORD key) {
+  const ComPtr<IGroup> group = FindGroup(services, key);
   BOOL admin = FALSE;
   BOOL owner = FALSE;
   if (!group || FAILED(group->GetMemberRole(ContactUtil::GetSelfUin(services), &admin, &owner))) return false;
   return admin || owner;
 }
 
-BYTE storedRecvType(const ServiceSource& services, DWORD key) {
-  const ComPtr<IGroup> group = findGroup(services, key);
+BYTE StoredRecvType(const ServiceSource& services, DWORD key) {
+  const ComPtr<IGroup> group = FindGroup(services, key);
   ComPtr<IBaseData> info;
   BYTE type = kRecvAccept;
   if (group && SUCCEEDED(group->GetInfo(info.Put())) && info) (void)info->GetByte(u"cReceiveMsgType", &type);
@@ -100,7 +100,7 @@ BYTE storedRecvType(const ServiceSource& services, DWORD key) {
 }
 
 // Below a quick-bar button, in screen coordinates.
-POINT belowButton(CInputQuickBar* bar, UINT button) {
+POINT BelowButton(CInputQuickBar* bar, UINT button) {
   RECT rect{};
   if (bar && bar->m_hWnd) {
     (void)bar->GetButtonRect(bar->CommandToIndex(int(button)), &rect);
@@ -199,7 +199,7 @@ bool ChannelCommands::OnToolBarDropDown(UINT barId, UINT button) {
   }
   if (barId != kGroupToolBarId) return false;
   // Owners and administrators get no drop-down menus from the group tool bar.
-  if (!ownUserRanks(m_window.Services(), m_parts.key)) (void)SendControl(button, true);
+  if (!OwnUserRanks(m_window.Services(), m_parts.key)) (void)SendControl(button, true);
   return true;
 }
 
@@ -220,7 +220,7 @@ void ChannelCommands::OnQuickBarDropDown(UINT button) {
       (void)menu.AppendODMenu(MF_STRING,
                               new CMenuXPText(kMenuShowHistory, DOR::LoadStringW(u"Quickbar_ShowHistroy"_s)));
       (void)menu.AppendODMenu(MF_STRING, new CMenuXPText(kMenuMsgRecord, DOR::LoadStringW(u"Quickbar_MsgRecord"_s)));
-      const POINT at = belowButton(p.quickBar.get(), kQuickRecord);
+      const POINT at = BelowButton(p.quickBar.get(), kQuickRecord);
       const auto chosen = menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, &m_window);
       if (chosen.OwnerGone()) return;
       if (*chosen) ShowMessageRecord();
@@ -235,7 +235,7 @@ void ChannelCommands::OnQuickBarDropDown(UINT button) {
 // --- Receive type -----------------------------------------------------------------------------
 
 void ChannelCommands::OnRecvTypeClicked() {
-  switch (storedRecvType(m_window.Services(), m_parts.key)) {
+  switch (StoredRecvType(m_window.Services(), m_parts.key)) {
     case kRecvAccept:
     case kRecvQuietly:
       (void)SetRecvMsgType(kRecvRefuse);
@@ -250,13 +250,13 @@ void ChannelCommands::OnRecvTypeClicked() {
 }
 
 void ChannelCommands::OnRecvTypeMenu() {
-  const BYTE current = storedRecvType(m_window.Services(), m_parts.key);
+  const BYTE current = StoredRecvType(m_window.Services(), m_parts.key);
   CMenuXP menu;
   (void)menu.CreatePopupMenu();
   for (const RecvTypeItem& item : kRecvTypeItems)
     (void)menu.AppendODMenu(MF_STRING | (item.type == current ? MF_CHECKED : 0U),
                             new CMenuXPText(item.command, DOR::LoadStringW(QString::fromUtf16(item.textKey))));
-  const POINT at = belowButton(m_parts.quickBar.get(), kQuickRecvType);
+  const POINT at = BelowButton(m_parts.quickBar.get(), kQuickRecvType);
   const UINT chosen = *menu.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, &m_window);
   for (const RecvTypeItem& item : kRecvTypeItems)
     if (item.command == chosen) (void)SetRecvMsgType(item.type);
@@ -264,7 +264,7 @@ void ChannelCommands::OnRecvTypeMenu() {
 
 HRESULT ChannelCommands::SetRecvMsgType(BYTE type) {
   CChannelDlg::Parts& p = m_parts;
-  const ComPtr<IGroup> group = findGroup(m_window.Services(), p.key);
+  const ComPtr<IGroup> group = FindGroup(m_window.Services(), p.key);
   if (!group) return E_FAIL;
   (void)group->SetRecvMsgType(type);
   if (!p.quickBar || !p.quickBar->m_hWnd) return S_OK;
@@ -279,7 +279,7 @@ HRESULT ChannelCommands::SetRecvMsgType(BYTE type) {
 
 void ChannelCommands::UpdateRecvMsgTypeButton() {
   CChannelDlg::Parts& p = m_parts;
-  const ComPtr<IGroup> group = findGroup(m_window.Services(), p.key);
+  const ComPtr<IGroup> group = FindGroup(m_window.Services(), p.key);
   ComPtr<IBaseData> info;
   BYTE type = 0;
   if (!group || FAILED(group->GetInfo(info.Put())) || !info || FAILED(info->GetByte(u"cReceiveMsgType", &type))) return;
@@ -302,7 +302,7 @@ void ChannelCommands::OnQuestions() {
   const auto homedeck = FindService<IHomedeckMgr>(m_window.Services());
   if (!homedeck) return;
   // Owners and administrators answer questions in the question centre; members ask.
-  const LONG kind = ownUserRanks(m_window.Services(), m_parts.key) ? 1 : 0;
+  const LONG kind = OwnUserRanks(m_window.Services(), m_parts.key) ? 1 : 0;
   (void)homedeck->ShowQuestionDialog(kind, 0, DWORD_PTR(m_parts.key));
 }
 

@@ -71,7 +71,7 @@ constexpr LONG kLastSystemFace = 40;
 constexpr UINT kMsgSendFilePath = 1330;
 
 // The input box's last text, shared by all group windows, to see real changes.
-QString& lastInputText() {
+QString& LastInputText() {
   static QString text;
   return text;
 }
@@ -169,9 +169,9 @@ void CChannelDlg::CreateControls() {
   p.history.SetToolTip(u"消息记录"_s);
   p.gift.SetToolTip(u"礼物盒子"_s);
   // Send, close and the send-mode arrow have rounded corners at their laid-out sizes.
-  p.send.SetWindowRgn(lookkit::smallCornerRegion(60, 24), FALSE);
-  p.sendMode.SetWindowRgn(lookkit::smallCornerRegion(24, 24), FALSE);
-  p.close.SetWindowRgn(lookkit::smallCornerRegion(71, 24), FALSE);
+  p.send.SetWindowRgn(lookkit::SmallCornerRegion(60, 24), FALSE);
+  p.sendMode.SetWindowRgn(lookkit::SmallCornerRegion(24, 24), FALSE);
+  p.close.SetWindowRgn(lookkit::SmallCornerRegion(71, 24), FALSE);
   (void)p.topicEdit.Create(WS_CHILD | ES_AUTOHSCROLL, CRect(), this, talkpane::kChannelTopicEditId);
   p.topicEdit.ShowWindow(SW_HIDE);
   (void)p.topicLabel.Create(QString(), WS_CHILD, CRect(), this, talkpane::kChannelTopicLabelId);
@@ -679,7 +679,7 @@ LRESULT CChannelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 bool CChannelDlg::HandleCommand(UINT id, UINT code) {
   if (id == kChannelInputId) {
     const bool changed = code == kEnUpdate || code == EN_CHANGE;
-    if (changed && m_parts->input) ReplaceFaceShortcutsOnChange(Services(), *m_parts->input, lastInputText());
+    if (changed && m_parts->input) ReplaceFaceShortcutsOnChange(Services(), *m_parts->input, LastInputText());
     return changed;
   }
   if (RunSendModeCommand(Services(), id, m_parts->send)) return true;

@@ -20,7 +20,7 @@ class FakeAudioCenter final : public ComObject<FakeAudioCenter, SingleThreadCoun
   int disconnects = 0;
 
   HRESULT SetSrvInfo(BSTR address, LONG serverPort, DWORD number, DWORD subRoom, DWORD uin) override {
-    server = toQString(address, true);
+    server = ToQString(address, true);
     port = serverPort;
     group = number;
     room = subRoom;

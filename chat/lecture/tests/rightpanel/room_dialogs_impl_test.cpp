@@ -36,7 +36,7 @@ TEST_F(RoomDialogsImplTest, PasswordPromptAnswersWhetherTheRightPasswordWasTyped
   for (const auto& [word, expected] : {std::pair{u"secret"_s, true}, std::pair{u""_s, false}}) {
     const QString typed = word;
     QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<CDlgInPutPsw*>(port::ui::windowOf(QApplication::activeModalWidget()));
+      auto* dialog = dynamic_cast<CDlgInPutPsw*>(port::ui::WindowOf(QApplication::activeModalWidget()));
       ASSERT_NE(dialog, nullptr);
       if (typed.isEmpty()) {
         dialog->OnCancel();

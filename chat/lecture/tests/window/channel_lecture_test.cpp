@@ -128,7 +128,7 @@ class FakeVideo final : public ComObject<FakeVideo, SingleThreadCount, IFauxcamM
   HRESULT CreateVideoWnd(HWND, HWND* out, BSTR server, LONG port, DWORD own, LONG teacher, DWORD room,
                          DWORD subRoom) override {
     *out = window;
-    return note(u"CreateVideoWnd %1 %2 %3 %4 %5 %6"_s.arg(toQString(server, true), QString::number(port),
+    return note(u"CreateVideoWnd %1 %2 %3 %4 %5 %6"_s.arg(ToQString(server, true), QString::number(port),
                                                           QString::number(own), QString::number(teacher),
                                                           QString::number(room), QString::number(subRoom)));
   }
@@ -721,7 +721,7 @@ void whenFileDialogShows(const std::function<void()>& step) {
 // The same with the program's own save dialog instead of a stand-in: the dialog goes with the
 // window it belongs to, the worker's question goes unanswered and nothing is recorded.
 TEST_F(ChannelLectureTest, AWindowClosedWhileTheProgramsSaveDialogIsOpenTakesTheDialogAlong) {
-  port::ui::DialogService* standIn = port::ui::setDialogService(nullptr);
+  port::ui::DialogService* standIn = port::ui::SetDialogService(nullptr);
   ASSERT_EQ(room(115, {{u"dwTeacherUin", kSelf}}, {{u"btTeachingFlag", 0}}), S_OK);
   const testing_support::HangGuard guard("the window's end with the save dialog open");
   whenFileDialogShows([this] { close(); });
@@ -729,7 +729,7 @@ TEST_F(ChannelLectureTest, AWindowClosedWhileTheProgramsSaveDialogIsOpenTakesThe
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window; }, 10000));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(recorder->starts, 0);
-  (void)port::ui::setDialogService(standIn);
+  (void)port::ui::SetDialogService(standIn);
 }
 
 TEST_F(ChannelLectureTest, JoiningAnotherClassroomAsksAndMovesTheCurrentOne) {

@@ -21,7 +21,7 @@ class ScriptedRecorder final : public ComObject<ScriptedRecorder, AtomicCount, I
   HRESULT registerAnswer = S_OK;
 
   HRESULT StartAsFile(BSTR path, LONG type) override {
-    note(u"start %1 %2"_s.arg(toQString(path, true), QString::number(type)));
+    note(u"start %1 %2"_s.arg(ToQString(path, true), QString::number(type)));
     return startAnswer;
   }
   HRESULT StopAsFile() override {

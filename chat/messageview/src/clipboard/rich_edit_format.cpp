@@ -18,17 +18,17 @@ constexpr int kTypePicture = 1;
 constexpr int kTypeFace = 2;
 constexpr int kTypePictureAlso = 3;
 
-QString escaped(const QString& value) { return value.toHtmlEscaped().replace(u'\'', u"&#39;"_s); }
+QString Escaped(const QString& value) { return value.toHtmlEscaped().replace(u'\'', u"&#39;"_s); }
 
 // A CDATA section never ends inside the text: "]]>" is split over two sections.
-QString cdata(const QString& text) {
+QString Cdata(const QString& text) {
   QString body = text;
   body.replace(u"]]>"_s, u"]]]]><![CDATA[>"_s);
   return u"<![CDATA["_s + body + u"]]>"_s;
 }
 
 // The leading decimal digits of a value; 0 without any.
-int leadingNumber(QStringView value) {
+int LeadingNumber(QStringView value) {
   int n = 0;
   qsizetype i = 0;
   const bool negative = !value.isEmpty() && value[0] == u'-';
@@ -49,7 +49,7 @@ bool WriteRichEditFormat(QString& text, LONG start, LONG end, CLinkRichEdit& con
     if (!item.object) {
       QString run = item.text;
       run.replace(u'\r', u"\r\n"_s);
-      text += u"<EditElement type=\"%1\">"_s.arg(kTypeText) + cdata(run) + u"</EditElement>"_s;
+      text += u"<EditElement type=\"%1\">"_s.arg(kTypeText) + Cdata(run) + u"</EditElement>"_s;
       continue;
     }
     const richedit::ObjectIdentity identity = richedit::IdentityOf(item.object);
@@ -61,7 +61,7 @@ bool WriteRichEditFormat(QString& text, LONG start, LONG end, CLinkRichEdit& con
     }
     if (!identity.path.isEmpty()) {
       text += u"<EditElement type=\"%1\" filepath=\"%2\" shortcut=\"\"></EditElement>"_s.arg(kTypePicture)
-                  .arg(escaped(identity.path));
+                  .arg(Escaped(identity.path));
       hasObjects = true;
     }
   }
@@ -84,9 +84,9 @@ bool ReadRichEditFormat(CLinkRichEdit& control, const QString& text) {
     }
     if (++elements > kMaxElements) break;
     const QXmlStreamAttributes attributes = xml.attributes();
-    const int type = leadingNumber(attributes.value(u"type"_s));
+    const int type = LeadingNumber(attributes.value(u"type"_s));
     const QString path = attributes.value(u"filepath"_s).toString();
-    const int face = leadingNumber(attributes.value(u"sysfaceindex"_s));
+    const int face = LeadingNumber(attributes.value(u"sysfaceindex"_s));
     const QString body = xml.readElementText(QXmlStreamReader::SkipChildElements);
     switch (type) {
       case kTypeText:

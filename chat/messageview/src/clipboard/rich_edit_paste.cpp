@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::unique_ptr<QMimeData> plainText(const QString& text) {
+std::unique_ptr<QMimeData> PlainText(const QString& text) {
   auto data = std::make_unique<QMimeData>();
   QString copy = text;
   copy.replace(u'\r', u"\r\n"_s);
@@ -25,7 +25,7 @@ std::unique_ptr<QMimeData> plainText(const QString& text) {
   return data;
 }
 
-int pasteImage(CLinkRichEdit& control, const QImage& image) {
+int PasteImage(CLinkRichEdit& control, const QImage& image) {
   if (image.isNull()) return 0;
   const QString file = PathUtil::MakeTempFileName(u"jpg"_s);
   if (!image.save(file, "JPG")) return 0;
@@ -44,7 +44,7 @@ std::unique_ptr<QMimeData> MimeDataOfSelection(CLinkRichEdit& view) {
   bool hasObjects = false;
   if (view.ObjectPositions().empty() || !WriteRichEditFormat(text, range.cpMin, range.cpMax, view, hasObjects) ||
       !hasObjects)
-    return plainText(view.GetSelText().remove(QChar::ObjectReplacementCharacter));
+    return PlainText(view.GetSelText().remove(QChar::ObjectReplacementCharacter));
   auto data = std::make_unique<QMimeData>();
   data->setData(QString::fromLatin1(kRichFormatMimeType), text.toUtf8());
   return data;
@@ -72,7 +72,7 @@ void InsertMimeData(CLinkRichEdit& view, const QMimeData* source) {
     return;
   }
   if (source->hasImage()) {
-    (void)pasteImage(view, qvariant_cast<QImage>(source->imageData()));
+    (void)PasteImage(view, qvariant_cast<QImage>(source->imageData()));
     return;
   }
   if (source->hasText()) view.ReplaceSel(source->text());
@@ -84,7 +84,7 @@ void RichEditCopyRich(CLinkRichEdit& control) {
   if (!control.GetTextEdit()) return;
   QClipboard* clipboard = QApplication::clipboard();
   if (control.ObjectPositions().empty()) {
-    clipboard->setMimeData(plainText(control.GetSelText()).release());
+    clipboard->setMimeData(PlainText(control.GetSelText()).release());
     return;
   }
   CHARRANGE range;
@@ -94,7 +94,7 @@ void RichEditCopyRich(CLinkRichEdit& control) {
   if (!WriteRichEditFormat(text, range.cpMin, range.cpMax, control, hasObjects)) return;
   control.SetSel(range.cpMin, range.cpMax);
   if (!hasObjects) {
-    clipboard->setMimeData(plainText(control.GetSelText()).release());
+    clipboard->setMimeData(PlainText(control.GetSelText()).release());
     return;
   }
   auto data = std::make_unique<QMimeData>();
@@ -125,5 +125,5 @@ int RichEditPaste(CLinkRichEdit& control) {
 int RichEditPasteBitmap(CLinkRichEdit& control) {
   const QMimeData* data = QApplication::clipboard()->mimeData();
   if (!data || !data->hasImage()) return 0;
-  return pasteImage(control, qvariant_cast<QImage>(data->imageData()));
+  return PasteImage(control, qvariant_cast<QImage>(data->imageData()));
 }

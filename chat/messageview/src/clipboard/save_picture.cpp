@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString filterFor(const QByteArray& format) {
+QString FilterFor(const QByteArray& format) {
   if (format == "gif") return u"图像文件(*.gif)|*.gif|图像文件(*.jpg)|*.jpg|图像文件(*.bmp)|*.bmp||"_s;
   if (format == "bmp") return u"图像文件(*.bmp)|*.bmp|图像文件(*.jpg)|*.jpg||"_s;
   return u"图像文件(*.jpg)|*.jpg|图像文件(*.bmp)|*.bmp||"_s;
@@ -34,7 +34,7 @@ void RichEditSavePictureAs(CLinkRichEdit& control) {
   else if (!identity.path.isEmpty())
     source = richedit::PlainPath(identity.path);
   if (source.isEmpty()) return;
-  const auto chosen = port::ui::SaveFile(nullptr, u"未命名"_s, filterFor(QImageReader::imageFormat(source)));
+  const auto chosen = port::ui::SaveFile(nullptr, u"未命名"_s, FilterFor(QImageReader::imageFormat(source)));
   if (chosen.OwnerGone() || chosen->isEmpty()) return;
   const QString& target = *chosen;
   // The file is copied as it is, whatever type was chosen.

@@ -6,7 +6,7 @@ namespace {
 
 constexpr QStringView kPrefixes[] = {u"http:", u"https:", u"ftp:", u"mailto:", u"www."};
 
-bool startsAddress(const QString& text, int at) {
+bool StartsAddress(const QString& text, int at) {
   // An address starts a word.
   if (at > 0 && !text[at - 1].isSpace() && text[at - 1] != u'(' && text[at - 1] != u'<') return false;
   for (const QStringView prefix : kPrefixes)
@@ -20,7 +20,7 @@ std::vector<AddressRange> FindAddressRanges(const QString& text) {
   std::vector<AddressRange> ranges;
   int i = 0;
   while (i < text.size()) {
-    if (!startsAddress(text, i)) {
+    if (!StartsAddress(text, i)) {
       ++i;
       continue;
     }

@@ -16,12 +16,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString fileNameOf(const QString& path) {
+QString FileNameOf(const QString& path) {
   const qsizetype slash = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
   return slash < 0 ? path : path.mid(slash + 1);
 }
 
-QString joined(const QString& folder, const QString& name) {
+QString Joined(const QString& folder, const QString& name) {
   QString path = folder;
   path.replace(u'\\', u'/');
   if (!path.endsWith(u'/')) path += u'/';
@@ -42,14 +42,14 @@ void OpenFileLink(const ServiceSource& services, const tagRichLink& link) {
   QString pathPart = select;
   if (QString rest; StorageBase::Misc::SplitQNC(select, alias, rest)) pathPart = rest;
   pathPart.replace(u'\\', u'/');
-  const QString name = fileNameOf(pathPart);
-  port::ui::FileOpener& opener = port::ui::fileOpener();
+  const QString name = FileNameOf(pathPart);
+  port::ui::FileOpener& opener = port::ui::InstalledFileOpener();
   const QString plain = richedit::PlainPath(alias + pathPart);
   bool opened = false;
   if (name.isEmpty())
     opened = opener.OpenFolder(plain);
   else
-    opened = opener.ShowInFolder(richedit::PlainPath(joined(folder, name)));
+    opened = opener.ShowInFolder(richedit::PlainPath(Joined(folder, name)));
   if (opened) return;
   if (QFileInfo(plain).isFile()) {
     (void)opener.OpenFile(plain);

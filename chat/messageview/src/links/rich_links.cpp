@@ -11,19 +11,19 @@
 
 namespace {
 
-QTextCharFormat linkFormat(QTextCharFormat format) {
+QTextCharFormat LinkFormat(QTextCharFormat format) {
   format.setAnchor(true);
   format.setFontUnderline(true);
   return format;
 }
 
 // Appends the text as a link at the end; the range it took.
-CHARRANGE appendLinkRange(CLinkRichEdit& control, const QString& text) {
+CHARRANGE AppendLinkRange(CLinkRichEdit& control, const QString& text) {
   QTextCursor cursor = control.Cursor();
   cursor.movePosition(QTextCursor::End);
   const QTextCharFormat before = richedit::TextFormatOf(cursor.charFormat());
   const LONG start = LONG(cursor.position());
-  cursor.insertText(richedit::DocumentText(text), linkFormat(before));
+  cursor.insertText(richedit::DocumentText(text), LinkFormat(before));
   const LONG end = LONG(cursor.position());
   // Text after the link is plain again.
   cursor.setCharFormat(before);
@@ -31,7 +31,7 @@ CHARRANGE appendLinkRange(CLinkRichEdit& control, const QString& text) {
   return {start, end};
 }
 
-ComPtr<IBaseData> keyRecord(const QString& key) {
+ComPtr<IBaseData> KeyRecord(const QString& key) {
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.Put()) || !data) return {};
   (void)data->SetStr(u"key", BaseData::Wide(key));
@@ -43,9 +43,9 @@ ComPtr<IBaseData> keyRecord(const QString& key) {
 void RichEditAppendLinkText(CLinkRichEdit& control, const QString& text, const QString& key, LONG number,
                             REFGUID kind) {
   if (!control.GetTextEdit()) return;
-  const CHARRANGE range = appendLinkRange(control, text);
+  const CHARRANGE range = AppendLinkRange(control, text);
   std::vector<tagRichLink>& links = control.Links();
-  links.push_back({0, range.cpMin, range.cpMax, LONG(links.size()), kind, keyRecord(key), number});
+  links.push_back({0, range.cpMin, range.cpMax, LONG(links.size()), kind, KeyRecord(key), number});
 }
 
 void RichEditAppendLink(CLinkRichEdit& control, const QString& text, LONG key, LONG number, REFGUID kind) {
@@ -54,7 +54,7 @@ void RichEditAppendLink(CLinkRichEdit& control, const QString& text, LONG key, L
 
 void RichEditAppendFileLink(CLinkRichEdit& control, const QString& text, LONG ordinal, REFGUID kind, IBaseData* data) {
   if (!control.GetTextEdit()) return;
-  const CHARRANGE range = appendLinkRange(control, text);
+  const CHARRANGE range = AppendLinkRange(control, text);
   control.Links().push_back({0, range.cpMin, range.cpMax, ordinal, kind, ComPtr<IBaseData>(data), 0});
 }
 
@@ -66,7 +66,7 @@ void RichEditMarkUrlLink(CLinkRichEdit& control, LONG start, LONG end) {
   format.setAnchor(true);
   cursor.mergeCharFormat(format);
   const QString address = control.GetSelText();
-  control.Links().push_back({0, start, end, 0, kRichLinkWeb, keyRecord(address), 0});
+  control.Links().push_back({0, start, end, 0, kRichLinkWeb, KeyRecord(address), 0});
 }
 
 HRESULT LookupStockByKey(const ServiceSource& services, DWORD key, StockKeyRecord* record) {

@@ -9,7 +9,7 @@
 
 namespace {
 
-int insertPicture(CLinkRichEdit& control, const QString& path, bool fit) {
+int InsertPicture(CLinkRichEdit& control, const QString& path, bool fit) {
   if (!control.GetTextEdit()) return 0;
   const ComPtr<CRichPicObj> picture = CRichPicObj::Make();
   // Given the view's site first, the picture loads within the view's budget.
@@ -21,7 +21,7 @@ int insertPicture(CLinkRichEdit& control, const QString& path, bool fit) {
 }
 
 // The view binds the face to its own object site as it inserts it.
-HRESULT insertFace(CLinkRichEdit& control, LONG index, bool fit) {
+HRESULT InsertFace(CLinkRichEdit& control, LONG index, bool fit) {
   if (!control.GetTextEdit()) return E_FAIL;
   ComPtr<IRichOleObject> object;
   if (!CreateRichSysFace(object.Put(), nullptr)) return E_OUTOFMEMORY;
@@ -56,11 +56,11 @@ HRESULT InsertFileLinkObject(CLinkRichEdit& control, const QString& path, bool o
 
 }  // namespace richedit
 
-int RichEditInsertPicture(CLinkRichEdit& control, const QString& path) { return insertPicture(control, path, false); }
-int RichEditInsertPictureFit(CLinkRichEdit& control, const QString& path) { return insertPicture(control, path, true); }
-HRESULT RichEditInsertSysFace(CLinkRichEdit& control, LONG faceIndex) { return insertFace(control, faceIndex, false); }
+int RichEditInsertPicture(CLinkRichEdit& control, const QString& path) { return InsertPicture(control, path, false); }
+int RichEditInsertPictureFit(CLinkRichEdit& control, const QString& path) { return InsertPicture(control, path, true); }
+HRESULT RichEditInsertSysFace(CLinkRichEdit& control, LONG faceIndex) { return InsertFace(control, faceIndex, false); }
 HRESULT RichEditInsertSysFaceFit(CLinkRichEdit& control, LONG faceIndex) {
-  return insertFace(control, faceIndex, true);
+  return InsertFace(control, faceIndex, true);
 }
 
 HRESULT RichEditInsertFileLink(CLinkRichEdit& control, const QString& path) {

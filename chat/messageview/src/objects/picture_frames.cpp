@@ -18,7 +18,7 @@ namespace {
 // and the decoder's copy of what a frame that restores the picture before it covers.
 constexpr qint64 kAnimatedFramesHeld = 3;
 
-QByteArray formatOf(DWORD type) {
+QByteArray FormatOf(DWORD type) {
   switch (type) {
     case ImageUtil::IMAGE_TYPE_BMP:
       return "bmp";
@@ -35,14 +35,14 @@ QByteArray formatOf(DWORD type) {
   }
 }
 
-QString overBudgetText(QSize size, int frames) {
+QString OverBudgetText(QSize size, int frames) {
   return u"%1 x %2 picture of %3 frames passes the budget of decoded bytes"_s.arg(
       QString::number(size.width()), QString::number(size.height()), QString::number(frames));
 }
 
 // The first `most` frames; none when together with the decoder's canvas they would pass a
 // picture's budget.
-std::vector<DecodedFrame> decodeFrames(const QString& file, int most) {
+std::vector<DecodedFrame> DecodeFrames(const QString& file, int most) {
   PictureFile read = ReadPictureFile(file);
   if (!read.whole) return {};
   const PictureHeader header = ReadHeader(read.bytes);
@@ -53,7 +53,7 @@ std::vector<DecodedFrame> decodeFrames(const QString& file, int most) {
   if (count < 1 || frameBytes == 0 || cost > kPictureBudgetBytes) return {};
   QBuffer device(&read.bytes);
   if (!device.open(QIODevice::ReadOnly)) return {};
-  QImageReader reader(&device, formatOf(header.type));
+  QImageReader reader(&device, FormatOf(header.type));
   std::vector<DecodedFrame> frames;
   for (int i = 0; i < count; ++i) {
     QImage image;
@@ -90,7 +90,7 @@ PictureHeader ReadHeader(const QByteArray& bytes) {
     // The decoder's own guess of a GIF's size can be far below the screen it then decodes on.
     header.size = ImageUtil::GifCanvasSize(reinterpret_cast<const BYTE*>(bytes.constData()), std::size_t(bytes.size()));
   } else {
-    QImageReader reader(&device, formatOf(header.type));
+    QImageReader reader(&device, FormatOf(header.type));
     header.size = reader.size();
   }
   return header;
@@ -107,10 +107,10 @@ PictureFile ReadPictureFile(const QString& file) {
   return read;
 }
 
-std::vector<DecodedFrame> DecodeAllFrames(const QString& file) { return decodeFrames(file, INT_MAX); }
+std::vector<DecodedFrame> DecodeAllFrames(const QString& file) { return DecodeFrames(file, INT_MAX); }
 
 QImage DecodeFirstFrame(const QString& file) {
-  std::vector<DecodedFrame> frames = decodeFrames(file, 1);
+  std::vector<DecodedFrame> frames = DecodeFrames(file, 1);
   return frames.empty() ? QImage() : std::move(frames.front().image);
 }
 
@@ -134,7 +134,7 @@ PictureFrames::Opened PictureFrames::Open(const QString& file) {
   m_fileBytes = read.bytes.size();
   m_bytes = std::move(read.bytes);
   if (!header.size.isValid()) return Refuse(Opened::kUndecodable, u"the picture's size cannot be read"_s);
-  if (Cost() > kPictureBudgetBytes) return Refuse(Opened::kOverBudget, overBudgetText(header.size, header.frames));
+  if (Cost() > kPictureBudgetBytes) return Refuse(Opened::kOverBudget, OverBudgetText(header.size, header.frames));
   const Opened opened = DecodeFirst();
   if (opened != Opened::kLoaded) return Refuse(opened, m_error);
   return opened;
@@ -155,13 +155,13 @@ PictureFrames::Opened PictureFrames::DecodeFirst() {
   QImage frame;
   if (!m_device->open(QIODevice::ReadOnly)) {
     m_error = m_device->errorString();
-  } else if (m_reader = std::make_unique<QImageReader>(m_device.get(), formatOf(m_header.type));
+  } else if (m_reader = std::make_unique<QImageReader>(m_device.get(), FormatOf(m_header.type));
              !m_reader->read(&frame)) {
     m_error = m_reader->errorString();
   } else if (FrameBytes(frame.size()) > FrameBytes(m_header.size)) {
     // The header's size is what every frame decodes to; a decoder that decides otherwise does
     // not get to hold more.
-    m_error = overBudgetText(frame.size(), m_header.frames);
+    m_error = OverBudgetText(frame.size(), m_header.frames);
     failed = Opened::kOverBudget;
   } else {
     m_frame = std::move(frame);

@@ -17,7 +17,7 @@ constexpr int kIconSize = 32;
 constexpr int kGap = 4;
 constexpr int kLinkHeight = 40;
 
-LONG textWidth(int width) { return width < 195 ? LONG(width + 44) : 239; }
+LONG TextWidth(int width) { return width < 195 ? LONG(width + 44) : 239; }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ QString FormatKBSize(qint64 bytes) {
   return digits + u" KB"_s;
 }
 
-LONG FileLinkWidth(int nameWidth, int sizeWidth) { return std::max(textWidth(nameWidth), textWidth(sizeWidth)); }
+LONG FileLinkWidth(int nameWidth, int sizeWidth) { return std::max(TextWidth(nameWidth), TextWidth(sizeWidth)); }
 
 CRichFileLink::CRichFileLink() {
   m_width = kIconSize;
@@ -37,7 +37,7 @@ CRichFileLink::CRichFileLink() {
 
 HRESULT CRichFileLink::SetFile(BSTR path) {
   m_icon = QIcon();
-  m_path = toQString(path);
+  m_path = ToQString(path);
   const QFileInfo info(richedit::PlainPath(m_path));
   if (m_path.isEmpty() || !info.exists()) return E_FAIL;
   m_name = info.fileName();
@@ -53,7 +53,7 @@ HRESULT CRichFileLink::SetFile(BSTR path) {
 HRESULT CRichFileLink::GetFile(BSTR* path) {
   if (!path) return E_POINTER;
   if (m_path.isEmpty()) return E_FAIL;
-  *path = toBSTR(m_path);
+  *path = ToBstr(m_path);
   return S_OK;
 }
 
@@ -75,6 +75,6 @@ HRESULT CRichFileLink::Draw(QPainter* painter, const RECT* bounds) {
 // The desktop's file opener never runs a program: such files are shown in their folder.
 HRESULT CRichFileLink::DoVerb(LONG verb) {
   if (verb == kRichVerbOpen && m_openable && !m_path.isEmpty())
-    (void)port::ui::fileOpener().OpenFile(richedit::PlainPath(m_path));
+    (void)port::ui::InstalledFileOpener().OpenFile(richedit::PlainPath(m_path));
   return S_OK;
 }

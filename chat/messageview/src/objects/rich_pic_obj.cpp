@@ -59,7 +59,7 @@ HRESULT CRichPicObj::DoVerb(LONG) { return S_OK; }
 
 HRESULT CRichPicObj::LoadPicture(BSTR path, BOOL fit) {
   if (!path) return E_FAIL;
-  const QString given = toQString(path);
+  const QString given = ToQString(path);
   const QString file = richedit::PlainPath(given);
   if (file.isEmpty() || !QFileInfo(file).isFile()) return E_FAIL;
   const pictures::PictureFrames::Opened opened = m_frames.Open(file);
@@ -129,7 +129,7 @@ void CRichPicObj::Rest() {
 HRESULT CRichPicObj::GetFilePath(BSTR* path) {
   if (!path) return E_POINTER;
   if (m_path.isEmpty()) return E_FAIL;
-  *path = toBSTR(m_path);
+  *path = ToBstr(m_path);
   return S_OK;
 }
 
@@ -147,7 +147,7 @@ HRESULT CRichPicObj::SavePicture(const QImage* image, BSTR path, LONG format) {
                            : pictures::DecodeFirstFrame(richedit::PlainPath(m_path));
   if (first.isNull()) return E_FAIL;
   static constexpr const char* kFormats[] = {"BMP", "GIF", "JPG"};
-  QImageWriter writer(richedit::PlainPath(toQString(path)), kFormats[format - 1]);
+  QImageWriter writer(richedit::PlainPath(ToQString(path)), kFormats[format - 1]);
   return writer.write(first) ? S_OK : E_FAIL;
 }
 

@@ -11,9 +11,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool validIndex(LONG index) { return index >= 0 && index < CSysFaceDraw::kFaceCount; }
+bool ValidIndex(LONG index) { return index >= 0 && index < CSysFaceDraw::kFaceCount; }
 
-QRect rectOf(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }
+QRect RectOf(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }
 
 }  // namespace
 
@@ -36,7 +36,7 @@ const CSysFaceDraw::Face& CSysFaceDraw::GetFace(LONG index) {
 }
 
 HRESULT CSysFaceDraw::GetFaceInfo(LONG index, LONG* width, LONG* height, LONG* frameCount) {
-  if (!validIndex(index) || (!width && !height && !frameCount)) return E_INVALIDARG;
+  if (!ValidIndex(index) || (!width && !height && !frameCount)) return E_INVALIDARG;
   const Face& f = GetFace(index);
   if (width) *width = f.frames.front().width();
   if (height) *height = f.frames.front().height();
@@ -45,7 +45,7 @@ HRESULT CSysFaceDraw::GetFaceInfo(LONG index, LONG* width, LONG* height, LONG* f
 }
 
 HRESULT CSysFaceDraw::GetFrameDelays(LONG index, LONG* delays, LONG count) {
-  if (!validIndex(index) || count <= 0) return E_INVALIDARG;
+  if (!ValidIndex(index) || count <= 0) return E_INVALIDARG;
   if (!delays) return E_POINTER;
   const Face& f = GetFace(index);
   if (count > LONG(f.delays.size())) return E_INVALIDARG;
@@ -54,15 +54,15 @@ HRESULT CSysFaceDraw::GetFrameDelays(LONG index, LONG* delays, LONG count) {
 }
 
 HRESULT CSysFaceDraw::DrawFace(LONG index, LONG frame, QPainter* painter, const RECT* rect) {
-  if (!validIndex(index) || !rect) return E_INVALIDARG;
+  if (!ValidIndex(index) || !rect) return E_INVALIDARG;
   const Face& f = GetFace(index);
   const QImage& image = f.frames[std::size_t(std::max<LONG>(frame, 0)) % f.frames.size()];
-  if (painter && !image.isNull()) painter->drawImage(rectOf(*rect), image);
+  if (painter && !image.isNull()) painter->drawImage(RectOf(*rect), image);
   return S_OK;
 }
 
 HRESULT CSysFaceDraw::DrawBitmapFile(QPainter* painter, const RECT* rect, BSTR path) {
-  const QString file = richedit::PlainPath(u"OSRoot:"_s + toQString(path));
+  const QString file = richedit::PlainPath(u"OSRoot:"_s + ToQString(path));
   if (!QFileInfo(file).isFile()) return E_FAIL;
   QImage image(file);
   if (image.isNull() || !painter || !rect) return S_OK;
@@ -73,6 +73,6 @@ HRESULT CSysFaceDraw::DrawBitmapFile(QPainter* painter, const RECT* rect, BSTR p
     for (int x = 0; x < image.width(); ++x)
       if ((line[x] & 0xFFFFFF) == 0xFF00FF) line[x] = 0;
   }
-  painter->drawImage(rectOf(*rect), image);
+  painter->drawImage(RectOf(*rect), image);
   return S_OK;
 }

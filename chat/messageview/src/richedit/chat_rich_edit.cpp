@@ -429,15 +429,15 @@ constexpr LONG kUserSettingsPage = 5;
 constexpr int kStockTipWidth = 230;
 constexpr int kStockTipHeight = 20;
 
-QString keyOf(const tagRichLink& link) {
+QString KeyOf(const tagRichLink& link) {
   QString key;
   if (link.data) (void)BaseData::GetStr(link.data.get(), u"key", key);
   return key;
 }
 
-DWORD keyNumberOf(const tagRichLink& link) { return keyOf(link).toUInt(); }
+DWORD KeyNumberOf(const tagRichLink& link) { return KeyOf(link).toUInt(); }
 
-const tagRichLink* firstMatch(const std::vector<tagRichLink>& links, const CHARRANGE& range) {
+const tagRichLink* FirstMatch(const std::vector<tagRichLink>& links, const CHARRANGE& range) {
   for (const tagRichLink& link : links)
     if (link.start >= range.cpMin && link.end <= range.cpMax) return &link;
   return nullptr;
@@ -450,29 +450,29 @@ void CLinkRichEdit::OnLinkNotify(const ENLINK& notify) {
     case WM_SETCURSOR:
       for (const tagRichLink& link : m_links) {
         if (link.kind != kRichLinkStock || link.start < notify.chrg.cpMin || link.end > notify.chrg.cpMax) continue;
-        m_hoverKey = LONG(keyNumberOf(link));
+        m_hoverKey = LONG(KeyNumberOf(link));
         m_hoverOrdinal = link.ordinal;
         if (m_owner) (void)::SendMessage(m_owner, kRichEditOwnerNotify, kRichEditStockHover, LPARAM(DWORD(m_hoverKey)));
       }
       return;
     case WM_RBUTTONDOWN:
-      if (const tagRichLink* link = firstMatch(m_links, notify.chrg); link && link->kind == kRichLinkMember)
-        ShowMemberMenu(keyNumberOf(*link), DWORD(link->number));
+      if (const tagRichLink* link = FirstMatch(m_links, notify.chrg); link && link->kind == kRichLinkMember)
+        ShowMemberMenu(KeyNumberOf(*link), DWORD(link->number));
       return;
     case WM_LBUTTONDOWN:
       break;
     default:
       return;
   }
-  const tagRichLink* link = firstMatch(m_links, notify.chrg);
+  const tagRichLink* link = FirstMatch(m_links, notify.chrg);
   if (!link) return;
   if (link->kind == kRichLinkGroup) {
     if (const ComPtr<IHomedeckMgr> main = FindService<IHomedeckMgr>(m_services))
-      (void)main->ShowGroupOption(0, keyNumberOf(*link), 0, {}, {}, 0);
+      (void)main->ShowGroupOption(0, KeyNumberOf(*link), 0, {}, {}, 0);
   } else if (link->kind == kRichLinkMember) {
-    OpenMemberChat(m_services, keyNumberOf(*link));
+    OpenMemberChat(m_services, KeyNumberOf(*link));
   } else if (link->kind == kRichLinkStock) {
-    (void)Util::Web::GotoStockPage(m_services, keyNumberOf(*link));
+    (void)Util::Web::GotoStockPage(m_services, KeyNumberOf(*link));
   } else if (link->kind == kRichLinkFile) {
     OpenFileLink(m_services, *link);
   } else if (link->kind == kRichLinkSettings) {
@@ -480,7 +480,7 @@ void CLinkRichEdit::OnLinkNotify(const ENLINK& notify) {
       (void)config->ShowConfigDlg(kUserSettingsPage);
   } else {
     // Web addresses open only as http or https.
-    const QString address = OpenableAddress(keyOf(*link));
+    const QString address = OpenableAddress(KeyOf(*link));
     if (!address.isEmpty()) (void)Util::Web::GotoUrl(Util::Web::GetSafeLink(address));
   }
 }
@@ -488,7 +488,7 @@ void CLinkRichEdit::OnLinkNotify(const ENLINK& notify) {
 BOOL CLinkRichEdit::GetStockTipRect(RECT* rect) {
   if (!rect || !GetTextEdit()) return FALSE;
   for (const tagRichLink& link : m_links) {
-    if (link.kind != kRichLinkStock || LONG(keyNumberOf(link)) != m_hoverKey || link.ordinal != m_hoverOrdinal)
+    if (link.kind != kRichLinkStock || LONG(KeyNumberOf(link)) != m_hoverKey || link.ordinal != m_hoverOrdinal)
       continue;
     QTextCursor cursor(GetTextEdit()->document());
     cursor.setPosition(link.end);
@@ -509,7 +509,7 @@ bool CLinkRichEdit::OnHoveredStockLink(const POINT& screen) const {
   if (!area->viewport()->rect().contains(point)) return false;
   const LONG position = richedit::CharAt(*this, point);
   return std::any_of(m_links.begin(), m_links.end(), [&](const tagRichLink& link) {
-    return link.kind == kRichLinkStock && LONG(keyNumberOf(link)) == m_hoverKey && link.ordinal == m_hoverOrdinal &&
+    return link.kind == kRichLinkStock && LONG(KeyNumberOf(link)) == m_hoverKey && link.ordinal == m_hoverOrdinal &&
            position >= link.start && position < link.end;
   });
 }
@@ -548,14 +548,14 @@ enum MemberCommand : UINT {
   kDeleteMember = 104,
 };
 
-ComPtr<IGroup> groupOf(const ServiceSource& services, DWORD number) {
+ComPtr<IGroup> GroupOf(const ServiceSource& services, DWORD number) {
   const ComPtr<IGroupMgr> groups = FindService<IGroupMgr>(services);
   ComPtr<IGroup> group;
   if (groups && number) (void)groups->GetGroup(number, group.Put());
   return group;
 }
 
-bool selfManages(const ServiceSource& services, IGroup* group) {
+bool SelfManages(const ServiceSource& services, IGroup* group) {
   BOOL admin = FALSE;
   BOOL owner = FALSE;
   return group && SUCCEEDED(group->GetMemberRole(ContactUtil::GetSelfUin(services), &admin, &owner)) &&
@@ -582,7 +582,7 @@ void CLinkRichEdit::ShowMemberMenu(DWORD uin, DWORD group) {
   }
   if (!ContactUtil::IsBuddy(m_services, uin))
     menu.AppendODMenu(MF_ENABLED, entry(kAddContact, DOR::LoadStringW(u"Member_Menu_Add"_s)));
-  if (selfManages(m_services, groupOf(m_services, group).get()))
+  if (SelfManages(m_services, GroupOf(m_services, group).get()))
     menu.AppendODMenu(MF_ENABLED, entry(kDeleteMember, DOR::LoadStringW(u"Member_Menu_Delete"_s)));
 
   if (QWidget* w = Widget()) w->activateWindow();

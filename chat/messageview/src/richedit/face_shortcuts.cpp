@@ -12,7 +12,7 @@
 namespace {
 
 // The view counts a line break as one character.
-qsizetype viewPosition(const QString& text, qsizetype index) {
+qsizetype ViewPosition(const QString& text, qsizetype index) {
   return index - QStringView(text).left(index).count(u"\r\n");
 }
 
@@ -41,7 +41,7 @@ void RichEditReplaceFaceShortcuts(const ServiceSource& services, CLinkRichEdit& 
     LONG sysIndex = -1;
     const BStr key(shortcut);
     if (FAILED(store->MatchShortcutSuffix(key.get(), path.Put(), &length, &sysIndex)) || length <= 0) continue;
-    qsizetype at = viewPosition(text, found);
+    qsizetype at = ViewPosition(text, found);
     for (const auto& [position, shrink] : removed)
       if (position < at) at -= shrink;
     control.SetSel(LONG(at), LONG(at + length));

@@ -14,7 +14,7 @@ namespace {
 
 constexpr LONG kMaxInputLength = 4500;
 
-bool addText(IIMMsgPack* pack, const QString& text) {
+bool AddText(IIMMsgPack* pack, const QString& text) {
   ComPtr<IIMMsgText> part;
   if (FAILED(pack->AddElem(MSG_ELEM_TEXT, part.Put())) || !part) return false;
   (void)part->SetText(reinterpret_cast<LPCWSTR>(text.utf16()));
@@ -28,7 +28,7 @@ bool AddFace(IIMMsgPack* pack, LONG index) {
   return true;
 }
 
-bool addImage(IIMMsgPack* pack, const QString& path) {
+bool AddImage(IIMMsgPack* pack, const QString& path) {
   ComPtr<IIMMsgImage> part;
   if (FAILED(pack->AddElem(MSG_ELEM_IMAGE, part.Put())) || !part) return false;
   (void)part->SetPath(reinterpret_cast<LPCWSTR>(path.utf16()));
@@ -52,14 +52,14 @@ SHORT RichEditGetMsgPack(CLinkRichEdit& control, IIMMsgPack** pack, const CHARFO
   bool pictureMissing = false;
   for (const richedit::ContentItem& item : richedit::ContentOf(control, 0, -1)) {
     if (!item.object) {
-      parts += addText(built.get(), item.text) ? 1 : 0;
+      parts += AddText(built.get(), item.text) ? 1 : 0;
       continue;
     }
     const richedit::ObjectIdentity identity = richedit::IdentityOf(item.object);
     if (identity.face >= 0) parts += AddFace(built.get(), identity.face) ? 1 : 0;
     if (!identity.path.isEmpty()) {
       if (QFileInfo(richedit::PlainPath(identity.path)).isFile())
-        parts += addImage(built.get(), identity.path) ? 1 : 0;
+        parts += AddImage(built.get(), identity.path) ? 1 : 0;
       else
         pictureMissing = true;
     }

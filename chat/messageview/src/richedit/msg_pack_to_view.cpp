@@ -11,10 +11,10 @@
 
 namespace {
 
-bool fileExists(const QString& path) { return !path.isEmpty() && QFileInfo(richedit::PlainPath(path)).isFile(); }
+bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(richedit::PlainPath(path)).isFile(); }
 
 // A text part: plain text in the message's font, or a link when it carries one.
-void appendTextPart(CLinkRichEdit& control, IIMMsgText* part, const CHARFORMATW& font) {
+void AppendTextPart(CLinkRichEdit& control, IIMMsgText* part, const CHARFORMATW& font) {
   BStr text;
   if (FAILED(part->GetText(text.Put())) || text.Length() == 0) return;
   GUID kind{};
@@ -33,13 +33,13 @@ void appendTextPart(CLinkRichEdit& control, IIMMsgText* part, const CHARFORMATW&
   RichEditAppendFormattedText(control, text.ToQString(), font, FALSE);
 }
 
-void appendImagePart(CLinkRichEdit& control, IIMMsgImage* part) {
+void AppendImagePart(CLinkRichEdit& control, IIMMsgImage* part) {
   GUID id{};
   (void)part->GetGuid(&id);
   BStr pathText;
   (void)part->GetPath(pathText.Put());
   const QString path = pathText.ToQString();
-  if (fileExists(path)) {
+  if (FileExists(path)) {
     (void)RichEditInsertPicture(control, path);
     return;
   }
@@ -74,7 +74,7 @@ HRESULT RichEditAppendMsgPack(CLinkRichEdit& control, IBaseData* data) {
     switch (type) {
       case MSG_ELEM_TEXT:
         if (ComPtr<IIMMsgText> part; SUCCEEDED(pack->GetElem(i, part.Put())) && part)
-          appendTextPart(control, part.get(), font);
+          AppendTextPart(control, part.get(), font);
         break;
       case MSG_ELEM_SYSFACE:
         if (ComPtr<IIMMsgSysFace> part; SUCCEEDED(pack->GetElem(i, part.Put())) && part) {
@@ -84,7 +84,7 @@ HRESULT RichEditAppendMsgPack(CLinkRichEdit& control, IBaseData* data) {
         break;
       case MSG_ELEM_IMAGE:
         if (ComPtr<IIMMsgImage> part; SUCCEEDED(pack->GetElem(i, part.Put())) && part)
-          appendImagePart(control, part.get());
+          AppendImagePart(control, part.get());
         break;
       case MSG_ELEM_FILE:
         if (ComPtr<IIMMsgFile> part; SUCCEEDED(pack->GetElem(i, part.Put())) && part) {
@@ -130,7 +130,7 @@ HRESULT RichEditReplacePlaceholder(CChatRichEdit& control, REFGUID pictureId) {
     }();
     control.SetSel(position, position + 1);
     control.ReplaceSel({});
-    if (!fileExists(entry.path) || !RichEditInsertPicture(control, entry.path))
+    if (!FileExists(entry.path) || !RichEditInsertPicture(control, entry.path))
       (void)RichEditInsertPicture(control, richedit::FailedPicture());
     control.SetSel(before.cpMin, before.cpMax);
     break;

@@ -18,13 +18,13 @@ constexpr int kMessageIndentTwips = 360;
 constexpr int kMessageRightIndentTwips = 100;
 constexpr double kSystemTextPoints = 10.0;
 
-QTextCursor endCursor(CLinkRichEdit& control) {
+QTextCursor EndCursor(CLinkRichEdit& control) {
   QTextCursor cursor = control.Cursor();
   cursor.movePosition(QTextCursor::End);
   return cursor;
 }
 
-void setIndents(QTextCursor& cursor, int leftTwips, int rightTwips) {
+void SetIndents(QTextCursor& cursor, int leftTwips, int rightTwips) {
   QTextBlockFormat format = cursor.blockFormat();
   format.setLeftMargin(richedit::PixelsOfTwips(leftTwips));
   format.setRightMargin(richedit::PixelsOfTwips(rightTwips));
@@ -32,7 +32,7 @@ void setIndents(QTextCursor& cursor, int leftTwips, int rightTwips) {
   cursor.setBlockFormat(format);
 }
 
-void appendText(CLinkRichEdit& control, QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+void AppendText(CLinkRichEdit& control, QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
   cursor.insertText(richedit::DocumentText(text), format);
   control.SetCursor(cursor);
 }
@@ -55,8 +55,8 @@ void RichEditGetDefaultFont(CLinkRichEdit& control, CHARFORMATW* font) {
 
 void RichEditAppendParagraph(CLinkRichEdit& control, const QString& text, COLORREF colour) {
   if (!control.GetTextEdit()) return;
-  QTextCursor cursor = endCursor(control);
-  setIndents(cursor, kParagraphIndentTwips, 0);
+  QTextCursor cursor = EndCursor(control);
+  SetIndents(cursor, kParagraphIndentTwips, 0);
   QTextCharFormat format;
   format.setFontFamilies(QStringList{u"宋体"_s});
   format.setFontPointSize(kSystemTextPoints);
@@ -65,7 +65,7 @@ void RichEditAppendParagraph(CLinkRichEdit& control, const QString& text, COLORR
   format.setFontUnderline(false);
   format.setFontStrikeOut(false);
   format.setForeground(richedit::ColourOf(colour));
-  appendText(control, cursor, text, format);
+  AppendText(control, cursor, text, format);
 }
 
 void RichEditAppendColoredText(const ColoredText& line, CLinkRichEdit& control) {
@@ -79,11 +79,11 @@ void RichEditAppendNoticeText(const QString& text, CLinkRichEdit& control) {
 void RichEditAppendFormattedText(CLinkRichEdit& control, const QString& text, const CHARFORMATW& format,
                                  BOOL keepParagraph) {
   if (!control.GetTextEdit()) return;
-  QTextCursor cursor = endCursor(control);
+  QTextCursor cursor = EndCursor(control);
   const LONG start = LONG(cursor.position());
   const QTextBlockFormat saved = cursor.blockFormat();
-  if (!keepParagraph) setIndents(cursor, kMessageIndentTwips, kMessageRightIndentTwips);
-  appendText(control, cursor, text, richedit::TextFormatOfFont(format));
+  if (!keepParagraph) SetIndents(cursor, kMessageIndentTwips, kMessageRightIndentTwips);
+  AppendText(control, cursor, text, richedit::TextFormatOfFont(format));
   if (keepParagraph) return;
   cursor.setBlockFormat(saved);
   control.SetCursor(cursor);

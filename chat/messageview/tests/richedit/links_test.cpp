@@ -40,8 +40,8 @@ constexpr DWORD kGroup = 50001;
 // Answers every pop-up menu with `choice`; keeps the commands and states of the last one.
 class MenuAnswers final : public port::ui::PopupMenuRunner {
  public:
-  MenuAnswers() : m_previous(port::ui::setPopupMenuRunner(this)) {}
-  ~MenuAnswers() override { port::ui::setPopupMenuRunner(m_previous); }
+  MenuAnswers() : m_previous(port::ui::SetPopupMenuRunner(this)) {}
+  ~MenuAnswers() override { port::ui::SetPopupMenuRunner(m_previous); }
 
   UINT Run(CMenu& menu, POINT, CWnd*) override {
     ++shown;

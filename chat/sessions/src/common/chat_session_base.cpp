@@ -29,13 +29,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-SIZE screenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+SIZE ScreenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
 
-void moveTo(CWnd& window, const RECT& rect) {
+void MoveTo(CWnd& window, const RECT& rect) {
   window.MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
 }
 
-HRESULT storePosition(const ServiceSource& services, DWORD key, const RECT& rect) {
+HRESULT StorePosition(const ServiceSource& services, DWORD key, const RECT& rect) {
   const ComPtr<ITalkpaneSetting> settings = FindService<ITalkpaneSetting>(services);
   if (!settings || FAILED(settings->SetFramePosition(key, rect))) return E_FAIL;
   return S_OK;
@@ -62,8 +62,8 @@ HRESULT CChatSessionBase::CreateChatWindow() {
   RECT newest{};
   const ComPtr<IChatSessionMgr> manager = FindService<IChatSessionMgr>(m_services);
   const bool cascade = manager && SUCCEEDED(manager->GetLastWindowRect(&newest));
-  const RECT rect = talkpane::PlaceChatWindow(screenSize(), cascade ? &newest : nullptr, m_type);
-  moveTo(*m_chatWindow, rect);
+  const RECT rect = talkpane::PlaceChatWindow(ScreenSize(), cascade ? &newest : nullptr, m_type);
+  MoveTo(*m_chatWindow, rect);
   // Shown and displaying also without the settings service, which only keeps the position.
   m_chatWindow->ShowWindow(SW_RESTORE);
   if (QWidget* widget = m_chatWindow->Widget()) {
@@ -71,7 +71,7 @@ HRESULT CChatSessionBase::CreateChatWindow() {
     widget->activateWindow();
   }
   m_display.Start();
-  return storePosition(m_services, m_key, rect);
+  return StorePosition(m_services, m_key, rect);
 }
 
 HRESULT CChatSessionBase::CreateGroupWindow() {
@@ -80,10 +80,10 @@ HRESULT CChatSessionBase::CreateGroupWindow() {
     if (!m_groupWindow) return E_FAIL;
     m_groupWindow->Init(m_type, m_key);
   }
-  const RECT rect = talkpane::PlaceGroupWindow(screenSize());
-  if (CWnd* window = CWnd::FromHandle(m_groupWindow->Hwnd())) moveTo(*window, rect);
+  const RECT rect = talkpane::PlaceGroupWindow(ScreenSize());
+  if (CWnd* window = CWnd::FromHandle(m_groupWindow->Hwnd())) MoveTo(*window, rect);
   m_display.Start();  // the group window shows itself
-  return storePosition(m_services, m_key, rect);
+  return StorePosition(m_services, m_key, rect);
 }
 
 HRESULT CChatSessionBase::GetFramePosition(IBaseData** position) {
@@ -185,7 +185,7 @@ constexpr char16_t kFailPromptKey[] = u"@CallbackResult_strFailPrompt";
 constexpr char16_t kGroupPictureTooLarge[] = u"提示:您发送的图片大小超过限制，请选择较小的图片发送";
 
 // The input box's font as the pack's font: mask, effects, height, colour and face; the rest 0.
-CHARFORMATW sendFormatOf(CChatRichEdit& input) {
+CHARFORMATW SendFormatOf(CChatRichEdit& input) {
   const CHARFORMAT2W current = MsgUtil::FromTextCharFormat(input.GetDefaultCharFormat());
   CHARFORMAT2W format;
   format.dwMask = current.dwMask;
@@ -205,7 +205,7 @@ BOOL CChatSessionBase::CheckInput() {
   CChatRichEdit* input = InputBox();
   if (!input) return FALSE;
   ComPtr<IIMMsgPack> pack;
-  const SHORT code = RichEditGetMsgPack(*input, pack.Put(), talkpane::sendFormatOf(*input));
+  const SHORT code = RichEditGetMsgPack(*input, pack.Put(), talkpane::SendFormatOf(*input));
   // A pack of nothing but vanished pictures is refused like no pack.
   if (pack && code != kRichEditPictureMissing) return TRUE;
   switch (code) {
@@ -228,7 +228,7 @@ HRESULT CChatSessionBase::SendInput() {
   CChatRichEdit* input = InputBox();
   if (!input || !CheckInput()) return E_FAIL;
   ComPtr<IIMMsgPack> pack;
-  if (RichEditGetMsgPack(*input, pack.Put(), talkpane::sendFormatOf(*input)) != kRichEditPackBuilt || !pack)
+  if (RichEditGetMsgPack(*input, pack.Put(), talkpane::SendFormatOf(*input)) != kRichEditPackBuilt || !pack)
     return E_FAIL;
 
   // A limit keeps the input so that the user can take a picture out.

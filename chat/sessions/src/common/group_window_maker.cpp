@@ -6,7 +6,7 @@
 namespace talkpane {
 namespace {
 
-GroupWindowMaker& replacement() {
+GroupWindowMaker& Replacement() {
   static GroupWindowMaker maker;
   return maker;
 }
@@ -14,12 +14,12 @@ GroupWindowMaker& replacement() {
 }  // namespace
 
 std::unique_ptr<IGroupWindow> MakeGroupWindow(const ServiceSource& services) {
-  if (replacement()) return replacement()();
+  if (Replacement()) return Replacement()();
   auto window = std::make_unique<CChannelDlg>(services);
   if (!window->Create(kChannelDlgTemplate, nullptr)) return nullptr;
   return window;
 }
 
-void SetGroupWindowMaker(GroupWindowMaker maker) { replacement() = std::move(maker); }
+void SetGroupWindowMaker(GroupWindowMaker maker) { Replacement() = std::move(maker); }
 
 }  // namespace talkpane

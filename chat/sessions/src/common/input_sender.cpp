@@ -21,7 +21,7 @@ struct Kind {
   bool withSender;
 };
 
-Kind kindOf(LONG sessionType) {
+Kind KindOf(LONG sessionType) {
   switch (sessionType) {
     case kChatSessionGroup:
       return {u"group", u"groupmsg", true};
@@ -71,7 +71,7 @@ PictureCheck CheckPictures(IIMMsgPack* pack, LONG sessionType) {
 ComPtr<IBaseData> BuildSendData(LONG sessionType, DWORD key, DWORD selfUin, IIMMsgPack* pack) {
   ComPtr<IBaseData> data;
   if (!BaseData::CreateData(data.Put())) return {};
-  const Kind kind = kindOf(sessionType);
+  const Kind kind = KindOf(sessionType);
   (void)data->SetStr(u"maintype", kind.mainType);
   (void)data->SetStr(u"subtype", kind.subType);
   // Uins and numbers from 2^31 stay positive.

@@ -28,17 +28,17 @@ constexpr int kFlashMs = 3 * 400;
 // The vertical offset of received text, in twips.
 constexpr LONG kReceivedTextOffset = 10;
 
-bool hasLinkedSender(LONG type) { return type == kChatSessionGroup || type == kChatSessionDiscussion; }
+bool HasLinkedSender(LONG type) { return type == kChatSessionGroup || type == kChatSessionDiscussion; }
 
-DWORD senderOf(const ReceivedItemTarget& target, IBaseData* item) {
-  if (!hasLinkedSender(target.sessionType)) return target.sessionKey;
+DWORD SenderOf(const ReceivedItemTarget& target, IBaseData* item) {
+  if (!HasLinkedSender(target.sessionType)) return target.sessionKey;
   ComPtr<IBaseData> data;
   DWORD sender = 0;
   if (SUCCEEDED(item->GetData(u"iMsgData", data.Put())) && data) (void)data->GetDword(u"dwSendUin", &sender);
   return sender;
 }
 
-QString remarkOf(const ServiceSource& services, DWORD uin) {
+QString RemarkOf(const ServiceSource& services, DWORD uin) {
   const ComPtr<IContactRemarkMgr> remarks = FindService<IContactRemarkMgr>(services);
   ComPtr<IBaseData> record;
   QString remark;
@@ -47,17 +47,17 @@ QString remarkOf(const ServiceSource& services, DWORD uin) {
   return remark;
 }
 
-QString senderName(const ReceivedItemTarget& target, DWORD sender) {
+QString SenderName(const ReceivedItemTarget& target, DWORD sender) {
   QString name = ContactUtil::GetContactNameEx(target.services, sender);
   if (target.sessionType == kChatSessionBuddy) {
-    const QString remark = remarkOf(target.services, sender);
+    const QString remark = RemarkOf(target.services, sender);
     if (!remark.isEmpty()) name = remark;
   }
   return name.isEmpty() ? QString::number(sender) : name;
 }
 
 // The message's own font: size, colour, face, offset, character set and the effects.
-CHARFORMATW messageFormat(IIMMsgPack* pack) {
+CHARFORMATW MessageFormat(IIMMsgPack* pack) {
   CHARFORMATW format;
   format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_OFFSET | CFM_CHARSET | 0x3F;
   format.yOffset = kReceivedTextOffset;
@@ -78,9 +78,9 @@ CHARFORMATW messageFormat(IIMMsgPack* pack) {
   return format;
 }
 
-void appendHeader(const ReceivedItemTarget& target, CChatRichEdit& view, DWORD sender, INT64 time) {
-  const QString name = senderName(target, sender);
-  if (hasLinkedSender(target.sessionType)) {
+void AppendHeader(const ReceivedItemTarget& target, CChatRichEdit& view, DWORD sender, INT64 time) {
+  const QString name = SenderName(target, sender);
+  if (HasLinkedSender(target.sessionType)) {
     RichEditAppendParagraph(view, name + u'(', kReceivedHeaderColour);
     const LONG number = target.sessionType == kChatSessionGroup ? LONG(target.sessionKey) : 0;
     RichEditAppendLink(view, QString::number(sender), LONG(sender), number, kRichLinkMember);
@@ -92,7 +92,7 @@ void appendHeader(const ReceivedItemTarget& target, CChatRichEdit& view, DWORD s
 }
 
 // Appends one part; false for a part of a kind that ends the item.
-bool appendPart(const ReceivedItemTarget& target, CChatRichEdit& view, IIMMsgPack* pack, LONG index,
+bool AppendPart(const ReceivedItemTarget& target, CChatRichEdit& view, IIMMsgPack* pack, LONG index,
                 const CHARFORMATW& format) {
   BYTE type = 0;
   if (FAILED(pack->GetElemType(index, &type))) return true;
@@ -122,7 +122,7 @@ bool appendPart(const ReceivedItemTarget& target, CChatRichEdit& view, IIMMsgPac
       (void)RichEditInsertPicture(view, file);
       // A picture not there yet: still arriving in groups and discussions, failed elsewhere.
       if (!QFileInfo::exists(StorageBase::File::ConvertToPureFile(file)))
-        (void)RichEditInsertPicturePlaceholder(view, file, hasLinkedSender(target.sessionType) ? id : GUID_NULL);
+        (void)RichEditInsertPicturePlaceholder(view, file, HasLinkedSender(target.sessionType) ? id : GUID_NULL);
       return true;
     }
     default:
@@ -132,22 +132,22 @@ bool appendPart(const ReceivedItemTarget& target, CChatRichEdit& view, IIMMsgPac
 
 // The header, the parts and the line end; false when a part of a kind that ends the item
 // stopped it before its line end.
-bool appendItem(const ReceivedItemTarget& target, IBaseData* item, IIMMsgPack* pack) {
+bool AppendItem(const ReceivedItemTarget& target, IBaseData* item, IIMMsgPack* pack) {
   CChatRichEdit& view = *target.view;
   // The whole message goes into the document as one edit.
   const CLinkRichEdit::OneEdit edit(view);
-  const CHARFORMATW format = messageFormat(pack);
-  appendHeader(target, view, senderOf(target, item), MsgUtil::GetMsgTime(pack));
+  const CHARFORMATW format = MessageFormat(pack);
+  AppendHeader(target, view, SenderOf(target, item), MsgUtil::GetMsgTime(pack));
   LONG count = 0;
   (void)pack->GetElemCount(&count);
   for (LONG index = 0; index < count; ++index)
-    if (!appendPart(target, view, pack, index, format)) return false;
+    if (!AppendPart(target, view, pack, index, format)) return false;
   const CHARFORMAT2W lineFormat = MsgUtil::FromTextCharFormat(view.GetDefaultCharFormat());
   RichEditAppendFormattedText(view, u"\r\n"_s, MsgUtil::NarrowCharFormat(lineFormat), FALSE);
   return true;
 }
 
-void flashUnlessActive(QWidget* window) {
+void FlashUnlessActive(QWidget* window) {
   if (window && !window->isActiveWindow()) QApplication::alert(window, kFlashMs);
 }
 
@@ -174,10 +174,10 @@ void ShowReceivedItem(const ReceivedItemTarget& target, IBaseData* item) {
   ComPtr<IIMMsgPack> pack;
   if (FAILED(item->GetUnknown(u"iMsgPack", uuidof<IIMMsgPack>(), reinterpret_cast<void**>(pack.Put()))) || !pack)
     return;
-  if (!appendItem(target, item, pack.get())) return;
+  if (!AppendItem(target, item, pack.get())) return;
   if (QTextEdit* edit = target.view->GetTextEdit())
     edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
-  flashUnlessActive(target.window);
+  FlashUnlessActive(target.window);
 }
 
 }  // namespace talkpane

@@ -27,7 +27,7 @@ namespace talkpane {
 namespace {
 
 // The stock index of the first stock the searcher finds for the code.
-std::optional<DWORD> searchStock(const ServiceSource& services, const QString& code) {
+std::optional<DWORD> SearchStock(const ServiceSource& services, const QString& code) {
   const auto searcher = FindService<IStockSearcher>(services);
   ComPtr<IBaseArray> results;
   UINT count = 0;
@@ -40,14 +40,14 @@ std::optional<DWORD> searchStock(const ServiceSource& services, const QString& c
   return index;
 }
 
-CWnd* windowOf(IChatSession* session) {
+CWnd* WindowOf(IChatSession* session) {
   HWND handle = nullptr;
   if (!session || FAILED(session->GetWindowHandle(&handle)) || !handle) return nullptr;
   return CWnd::FromHandle(handle);
 }
 
 // Pending chain items are delivered unless the context says "bDisposeAllMsg" = 0.
-bool deliversPending(IBaseData* context) {
+bool DeliversPending(IBaseData* context) {
   BOOL dispose = TRUE;
   if (context) (void)context->GetBool(u"bDisposeAllMsg", &dispose);
   return dispose != FALSE;
@@ -65,7 +65,7 @@ SessionMgrEnvironment DefaultSessionMgrEnvironment(const ServiceSource& services
   environment.discussRecvType = [services](DWORD discussion) {
     return ContactUtil::GetDiscussMsgRecvType(services, discussion);
   };
-  environment.findStock = [services](const QString& code) { return searchStock(services, code); };
+  environment.findStock = [services](const QString& code) { return SearchStock(services, code); };
   return environment;
 }
 
@@ -95,7 +95,7 @@ void CChatSessionMgr::BindSinks(bool bind) {
     OnContactRelationChanged(uin, oldType, newType);
   };
   m_chainSink->handler = [this](BSTR mainType, BSTR subType, BSTR key, IBaseArray* items) {
-    RouteChainItems(toQString(mainType), toQString(subType), toQString(key), items);
+    RouteChainItems(ToQString(mainType), ToQString(subType), ToQString(key), items);
   };
 }
 
@@ -136,7 +136,7 @@ HRESULT CChatSessionMgr::OpenSession(DWORD id, LONG type, IBaseData* context, IC
   const Key key{id, type};
   if (const auto found = m_sessions.find(key); found != m_sessions.end()) {
     *session = ComPtr<IChatSession>(found->second).Detach();
-    CWnd* window = windowOf(*session);
+    CWnd* window = WindowOf(*session);
     if (!window) return E_FAIL;
     if (!window->IsZoomed()) (void)window->ShowWindow(SW_RESTORE);
     if (QWidget* widget = window->Widget()) {
@@ -156,7 +156,7 @@ HRESULT CChatSessionMgr::OpenSession(DWORD id, LONG type, IBaseData* context, IC
   m_sessions[key] = created;
   *session = ComPtr<IChatSession>(created).Detach();
   HandOverHeldItems(key, created.get());
-  if (deliversPending(context)) DeliverPendingChainItems(type, QString::number(id));
+  if (DeliversPending(context)) DeliverPendingChainItems(type, QString::number(id));
   return S_OK;
 }
 
@@ -214,7 +214,7 @@ HRESULT CChatSessionMgr::GetLastWindowRect(RECT* rect) {
   if (count == 0 || count > m_openingOrder.size()) return E_FAIL;
   const auto found = m_sessions.find(m_openingOrder[count - 1]);
   if (found == m_sessions.end()) return E_FAIL;
-  CWnd* window = windowOf(found->second.get());
+  CWnd* window = WindowOf(found->second.get());
   if (!window) return E_FAIL;
   window->GetWindowRect(rect);
   const int cx = GetSystemMetrics(SM_CXSCREEN);
@@ -230,7 +230,7 @@ HRESULT CChatSessionMgr::ParseStockCodes(BSTR text, IBaseArray** codes) {
   *codes = nullptr;
   ComPtr<IBaseArray> list;
   if (!BaseData::CreateArray(list.Put())) return E_FAIL;
-  for (const StockCodeHit& hit : FindStockCodes(toQString(text), m_env.findStock)) {
+  for (const StockCodeHit& hit : FindStockCodes(ToQString(text), m_env.findStock)) {
     ComPtr<IBaseData> entry;
     if (FAILED(list->CreateData(entry.Put())) || !entry) continue;
     (void)entry->SetDword(u"dwStockPos", hit.position);
@@ -249,7 +249,7 @@ constexpr LONG kNoDelivery = -1;
 
 // The id of a key text: its leading decimal digits as an unsigned 32-bit number (Uins reach
 // past 2^31); 0 when there are none or they do not fit.
-DWORD idOf(const QString& key) {
+DWORD IdOf(const QString& key) {
   const QString text = key.trimmed();
   qsizetype digits = 0;
   while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9') ++digits;
@@ -259,7 +259,7 @@ DWORD idOf(const QString& key) {
 }
 
 // The session type of an item's main type and subtype; none for items no chat window shows.
-std::optional<LONG> sessionTypeOf(const QString& mainType, const QString& subType) {
+std::optional<LONG> SessionTypeOf(const QString& mainType, const QString& subType) {
   if (mainType == u"buddy"_s) {
     if (subType == u"ccmsg"_s) return kChatSessionBuddy;
     if (subType == u"tempmsg"_s) return kChatSessionTemp;
@@ -270,7 +270,7 @@ std::optional<LONG> sessionTypeOf(const QString& mainType, const QString& subTyp
   return std::nullopt;
 }
 
-QString textOf(IMsgChain* chain, HRESULT (IMsgChain::*get)(BSTR*)) {
+QString TextOf(IMsgChain* chain, HRESULT (IMsgChain::*get)(BSTR*)) {
   BStr text;
   if (FAILED((chain->*get)(text.Put()))) return {};
   return text.ToQString();
@@ -282,11 +282,11 @@ HRESULT CChatSessionMgr::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPC
                                           IBaseData* item) {
   if (!value) return S_OK;
   *value = FALSE;
-  const QString main = toQString(mainType);
-  const std::optional<LONG> type = sessionTypeOf(main, toQString(subType));
+  const QString main = ToQString(mainType);
+  const std::optional<LONG> type = SessionTypeOf(main, ToQString(subType));
   ComPtr<IChatSession> session;
-  if (!type || FAILED(FindSession(idOf(toQString(key)), *type, session.Put())) || !session) return S_OK;
-  const QString asked = toQString(behavior);
+  if (!type || FAILED(FindSession(IdOf(ToQString(key)), *type, session.Put())) || !session) return S_OK;
+  const QString asked = ToQString(behavior);
   *value = asked == u"bMsgBehavior_PlaySound"_s && main == u"buddy"_s ? FALSE : TRUE;
   if (asked == u"bMsgBehavior_Dispose"_s) (void)session->DoAction(kChatActionQueueReceived, item);
   return S_OK;
@@ -294,9 +294,9 @@ HRESULT CChatSessionMgr::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPC
 
 void CChatSessionMgr::RouteChainItems(const QString& mainType, const QString& subType, const QString& key,
                                       IBaseArray* items) {
-  const std::optional<LONG> type = sessionTypeOf(mainType, subType);
+  const std::optional<LONG> type = SessionTypeOf(mainType, subType);
   if (!type) return;
-  const DWORD id = idOf(key);
+  const DWORD id = IdOf(key);
   ComPtr<IBaseData> context;
   if (!BaseData::CreateData(context.Put())) return;
   (void)context->SetBool(u"bDisposeAllMsg", FALSE);
@@ -341,12 +341,12 @@ void CChatSessionMgr::DeliverPendingChainItems(LONG kind, const QString& key) {
   ComPtr<IBaseArray> list;
   UINT count = 0;
   if (!chains || FAILED(chains->GetChains(list.Put())) || !list || FAILED(list->GetCount(&count))) return;
-  const DWORD id = idOf(key);
+  const DWORD id = IdOf(key);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IMsgChain> chain;
     if (FAILED(list->GetUnknown(i, uuidof<IMsgChain>(), chain.PutVoid())) || !chain) continue;
-    const QString main = textOf(chain.get(), &IMsgChain::GetMainType);
-    if (textOf(chain.get(), &IMsgChain::GetKey) != key) continue;
+    const QString main = TextOf(chain.get(), &IMsgChain::GetMainType);
+    if (TextOf(chain.get(), &IMsgChain::GetKey) != key) continue;
     bool delivers = false;
     switch (kind) {
       case kChatSessionBuddy:

@@ -4,7 +4,7 @@ namespace talkpane {
 
 namespace {
 
-bool isDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool IsDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
 }  // namespace
 
@@ -14,13 +14,13 @@ std::vector<StockCodeHit> FindStockCodes(const QString& text, const StockLookUp&
   qsizetype runStart = 0;
   qsizetype runLength = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (!isDigit(text[i])) {
+    if (!IsDigit(text[i])) {
       runLength = 0;
       continue;
     }
     if (runLength == 0) runStart = i;
     ++runLength;
-    const bool runEnds = i + 1 == text.size() || !isDigit(text[i + 1]);
+    const bool runEnds = i + 1 == text.size() || !IsDigit(text[i + 1]);
     if (!runEnds || runLength != kCodeLength) continue;
     const QString code = text.mid(runStart, kCodeLength);
     if (const std::optional<DWORD> index = lookUp ? lookUp(code) : std::nullopt)

@@ -23,17 +23,17 @@ constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, talkpane::kTalkpaneAppI
 
 bool g_started = false;
 
-void startModule() {
+void StartModule() {
   if (g_started) return;
   g_started = true;
   lookkit::StartModuleSkin();
 }
 
 // The menu frame ends with the module.
-[[gnu::destructor]] void stopModule() {
+[[gnu::destructor]] void StopModule() {
   if (g_started) lookkit::StopModuleSkin();
 }
 
 }  // namespace
 
-ZV_TABLED_COMPONENT_SERVER(kTables, talkpane::g_moduleLock, kIdentity, startModule)
+ZV_TABLED_COMPONENT_SERVER(kTables, talkpane::g_moduleLock, kIdentity, StartModule)

@@ -27,24 +27,24 @@ constexpr char16_t kRecvFilePath[] = u"strRecvFilePath";
 constexpr char16_t kSafeDegree[] = u"dwSafeDegree";
 
 // The key "Talkpane" of the current user's domain "Talkpane_Setting".
-ComPtr<IIMRegistryKey> openKey(const ServiceSource& services) {
+ComPtr<IIMRegistryKey> OpenKey(const ServiceSource& services) {
   return SettingRecords::OpenKey(FindService<IIMRegistry>(services).get(), u"Talkpane_Setting", REG_SCOPE_CURRENTUSER,
                                  u"Talkpane");
 }
 
-QString readString(IBaseData* record, const char16_t* name) {
+QString ReadString(IBaseData* record, const char16_t* name) {
   QString text;
   (void)BaseData::GetStr(record, name, text);
   return text;
 }
 
-HRESULT handOut(const QString& text, BSTR* out) {
-  *out = toBSTR(text);
+HRESULT HandOut(const QString& text, BSTR* out) {
+  *out = ToBstr(text);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
 // The character format stored in a record (size in points, face name cut to 31 characters).
-void writeFormat(IBaseData* record, const CHARFORMAT2W& format, bool withEffects) {
+void WriteFormat(IBaseData* record, const CHARFORMAT2W& format, bool withEffects) {
   (void)record->SetDword(u"dwColor", format.crTextColor);
   (void)record->SetDword(u"dwMask", format.dwMask);
   if (withEffects) (void)record->SetDword(u"dwEffects", format.dwEffects);
@@ -53,14 +53,14 @@ void writeFormat(IBaseData* record, const CHARFORMAT2W& format, bool withEffects
   (void)record->SetByte(u"cSize", static_cast<BYTE>(format.yHeight / 20));
 }
 
-CHARFORMAT2W readFormat(IBaseData* record) {
+CHARFORMAT2W ReadFormat(IBaseData* record) {
   CHARFORMAT2W format;
   std::ranges::fill(std::as_writable_bytes(std::span(&format, 1)), std::byte{0});
   format.cbSize = sizeof(CHARFORMAT2W);
   (void)record->GetDword(u"dwColor", &format.crTextColor);
   (void)record->GetDword(u"dwMask", &format.dwMask);
   (void)record->GetDword(u"dwEffects", &format.dwEffects);
-  const QString face = readString(record, u"strFontName").left(31);
+  const QString face = ReadString(record, u"strFontName").left(31);
   std::copy_n(face.utf16(), face.size(), format.szFaceName);
   BYTE size = 0;
   (void)record->GetByte(u"cSize", &size);
@@ -90,12 +90,12 @@ ComPtr<IBaseData> CTalkpaneSetting::AppendRecord(IIMRegistryKey* key, const char
 HRESULT CTalkpaneSetting::GetBool(const char16_t* name, BOOL preset, BOOL* on) {
   if (!on) return E_POINTER;
   *on = preset;
-  if (const auto key = openKey(m_services)) (void)key->GetBool(BStr(name).get(), on);
+  if (const auto key = OpenKey(m_services)) (void)key->GetBool(BStr(name).get(), on);
   return S_OK;
 }
 
 HRESULT CTalkpaneSetting::SetBool(const char16_t* name, BOOL on) {
-  if (const auto key = openKey(m_services)) (void)key->SetBool(BStr(name).get(), on ? TRUE : FALSE);
+  if (const auto key = OpenKey(m_services)) (void)key->SetBool(BStr(name).get(), on ? TRUE : FALSE);
   return S_OK;
 }
 
@@ -103,7 +103,7 @@ HRESULT CTalkpaneSetting::GetSendMsgByEnter(BOOL* on) { return GetBool(u"bSendMs
 
 // The sinks hear every write, also of the value that was stored already.
 HRESULT CTalkpaneSetting::SetSendMsgByEnter(BOOL on) {
-  const auto key = openKey(m_services);
+  const auto key = OpenKey(m_services);
   if (!key) return S_OK;
   (void)key->SetBool(BStr(u"bSendMsgByEnter").get(), on ? TRUE : FALSE);
   for (ISendModeEvt* sink : CVecSink<ISendModeEvt>()) (void)sink->OnSendModeEvt(on);
@@ -122,7 +122,7 @@ HRESULT CTalkpaneSetting::SetFaceCfg(BOOL on) { return SetBool(u"bFaceCfg", on);
 HRESULT CTalkpaneSetting::GetFramePosition(DWORD uin, RECT* rect) {
   if (!rect) return E_POINTER;
   *rect = RECT{};
-  const auto record = FindRecord(openKey(m_services).get(), kFramePositions, uin);
+  const auto record = FindRecord(OpenKey(m_services).get(), kFramePositions, uin);
   if (!record) return E_FAIL;
   INT value = 0;
   if (SUCCEEDED(record->GetInt(u"nLeft", &value))) rect->left = value;
@@ -133,7 +133,7 @@ HRESULT CTalkpaneSetting::GetFramePosition(DWORD uin, RECT* rect) {
 }
 
 HRESULT CTalkpaneSetting::SetFramePosition(DWORD uin, RECT rect) {
-  const auto key = openKey(m_services);
+  const auto key = OpenKey(m_services);
   auto record = FindRecord(key.get(), kFramePositions, uin);
   if (!record) record = AppendRecord(key.get(), kFramePositions, uin);
   if (!record) return S_OK;
@@ -146,28 +146,28 @@ HRESULT CTalkpaneSetting::SetFramePosition(DWORD uin, RECT rect) {
 
 HRESULT CTalkpaneSetting::GetCharFormat(DWORD uin, CHARFORMAT2W* format) {
   if (!format) return E_POINTER;
-  const auto key = openKey(m_services);
+  const auto key = OpenKey(m_services);
   if (const auto record = FindRecord(key.get(), kCharFormats, uin)) {
-    *format = readFormat(record.get());
+    *format = ReadFormat(record.get());
     return S_OK;
   }
   *format = DefaultChatCharFormat();
   const auto record = AppendRecord(key.get(), kCharFormats, uin);
   if (!record) return E_FAIL;
-  writeFormat(record.get(), *format, false);
+  WriteFormat(record.get(), *format, false);
   return S_OK;
 }
 
 HRESULT CTalkpaneSetting::SetCharFormat(DWORD uin, const CHARFORMAT2W& format) {
-  if (const auto record = FindRecord(openKey(m_services).get(), kCharFormats, uin))
-    writeFormat(record.get(), format, true);
+  if (const auto record = FindRecord(OpenKey(m_services).get(), kCharFormats, uin))
+    WriteFormat(record.get(), format, true);
   return S_OK;
 }
 
 HRESULT CTalkpaneSetting::GetSendFileCfg(DWORD uin, BOOL* save, DWORD* degree, BSTR* folder) {
   if (!save || !degree || !folder) return E_POINTER;
   *degree = 0;
-  const auto key = openKey(m_services);
+  const auto key = OpenKey(m_services);
   auto record = FindRecord(key.get(), kSendFileCfgs, uin);
   if (!record) {
     record = AppendRecord(key.get(), kSendFileCfgs, uin);
@@ -178,11 +178,11 @@ HRESULT CTalkpaneSetting::GetSendFileCfg(DWORD uin, BOOL* save, DWORD* degree, B
   }
   (void)record->GetBool(u"bSave", save);
   (void)record->GetDword(kSafeDegree, degree);
-  return handOut(readString(record.get(), kRecvFilePath), folder);
+  return HandOut(ReadString(record.get(), kRecvFilePath), folder);
 }
 
 HRESULT CTalkpaneSetting::SetSendFileCfg(DWORD uin, BOOL save, DWORD degree, BSTR folder) {
-  if (const auto record = FindRecord(openKey(m_services).get(), kSendFileCfgs, uin)) {
+  if (const auto record = FindRecord(OpenKey(m_services).get(), kSendFileCfgs, uin)) {
     (void)record->SetBool(u"bSave", save);
     (void)record->SetDword(kSafeDegree, degree);
     (void)record->SetStr(kRecvFilePath, folder);
@@ -191,7 +191,7 @@ HRESULT CTalkpaneSetting::SetSendFileCfg(DWORD uin, BOOL save, DWORD degree, BST
 }
 
 HRESULT CTalkpaneSetting::SetSafeDegree(DWORD degree) {
-  if (const auto record = FindRecord(openKey(m_services).get(), kSendFileCfgs, m_selfUin()))
+  if (const auto record = FindRecord(OpenKey(m_services).get(), kSendFileCfgs, m_selfUin()))
     (void)record->SetDword(kSafeDegree, degree);
   return S_OK;
 }
@@ -199,7 +199,7 @@ HRESULT CTalkpaneSetting::SetSafeDegree(DWORD degree) {
 HRESULT CTalkpaneSetting::GetSafeDegree(DWORD* degree) {
   if (!degree) return E_POINTER;
   *degree = 0;
-  const auto key = openKey(m_services);
+  const auto key = OpenKey(m_services);
   const DWORD self = m_selfUin();
   if (const auto record = FindRecord(key.get(), kSendFileCfgs, self)) {
     (void)record->GetDword(kSafeDegree, degree);
@@ -214,22 +214,22 @@ HRESULT CTalkpaneSetting::GetSafeDegree(DWORD* degree) {
 HRESULT CTalkpaneSetting::GetRecvFilePath(BSTR* folder) {
   if (!folder) return E_POINTER;
   *folder = nullptr;
-  const auto key = openKey(m_services);
+  const auto key = OpenKey(m_services);
   if (!key) return E_FAIL;
   const DWORD self = m_selfUin();
   auto record = FindRecord(key.get(), kSendFileCfgs, self);
   if (!record) record = AppendRecord(key.get(), kSendFileCfgs, self);
   if (!record) return E_FAIL;
-  QString path = readString(record.get(), kRecvFilePath);
+  QString path = ReadString(record.get(), kRecvFilePath);
   if (path.isEmpty()) {
     path = DefaultRecvFolder();
     (void)record->SetStr(kRecvFilePath, BStr(path).get());
   }
-  return handOut(path, folder);
+  return HandOut(path, folder);
 }
 
 HRESULT CTalkpaneSetting::SetRecvFilePath(BSTR folder) {
-  const auto record = FindRecord(openKey(m_services).get(), kSendFileCfgs, m_selfUin());
+  const auto record = FindRecord(OpenKey(m_services).get(), kSendFileCfgs, m_selfUin());
   if (!record) return E_FAIL;
   (void)record->SetStr(kRecvFilePath, folder);
   return S_OK;
@@ -238,14 +238,14 @@ HRESULT CTalkpaneSetting::SetRecvFilePath(BSTR folder) {
 HRESULT CTalkpaneSetting::GetShieldBuddy(DWORD uin, IBaseArray** entries) {
   if (!entries) return E_POINTER;
   *entries = nullptr;
-  const auto record = FindRecord(openKey(m_services).get(), kShieldBuddies, uin);
+  const auto record = FindRecord(OpenKey(m_services).get(), kShieldBuddies, uin);
   if (!record || FAILED(record->GetArray(u"arShieldBuddyInfo", entries)) || !*entries) return E_FAIL;
   return S_OK;
 }
 
 // Appends without looking for a record of the Uin: the first one is the one every look-up reads.
 HRESULT CTalkpaneSetting::AddShieldBuddy(DWORD uin, IBaseData* entry) {
-  const auto record = AppendRecord(openKey(m_services).get(), kShieldBuddies, uin);
+  const auto record = AppendRecord(OpenKey(m_services).get(), kShieldBuddies, uin);
   if (!record) return E_FAIL;
   if (entry) {
     ComPtr<IBaseArray> entries;
@@ -257,7 +257,7 @@ HRESULT CTalkpaneSetting::AddShieldBuddy(DWORD uin, IBaseData* entry) {
 HRESULT CTalkpaneSetting::GetTempBlackList(DWORD uin, IBaseArray** list) {
   if (!list) return E_POINTER;
   *list = nullptr;
-  const auto key = openKey(m_services);
+  const auto key = OpenKey(m_services);
   if (const auto record = FindRecord(key.get(), kTempBlackLists, uin))
     return SUCCEEDED(record->GetArray(kBlackList, list)) && *list ? S_OK : E_FAIL;
   const auto record = AppendRecord(key.get(), kTempBlackLists, uin);
@@ -266,7 +266,7 @@ HRESULT CTalkpaneSetting::GetTempBlackList(DWORD uin, IBaseArray** list) {
 }
 
 HRESULT CTalkpaneSetting::SetTempBlackList(DWORD uin, IBaseArray* list) {
-  const auto key = openKey(m_services);
+  const auto key = OpenKey(m_services);
   auto record = FindRecord(key.get(), kTempBlackLists, uin);
   if (!record) record = AppendRecord(key.get(), kTempBlackLists, uin);
   if (!record) return E_FAIL;
@@ -281,7 +281,7 @@ HRESULT CTalkpaneSetting::IsInTempBlackList(DWORD tempId, BOOL* found, LONG* ind
   *found = FALSE;
   *index = -1;
   ComPtr<IBaseArray> list;
-  if (const auto record = FindRecord(openKey(m_services).get(), kTempBlackLists, m_selfUin()))
+  if (const auto record = FindRecord(OpenKey(m_services).get(), kTempBlackLists, m_selfUin()))
     (void)record->GetArray(kBlackList, list.Put());
   UINT count = 0;
   if (!list || FAILED(list->GetCount(&count))) return S_OK;

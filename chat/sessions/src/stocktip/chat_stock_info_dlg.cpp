@@ -32,13 +32,13 @@ constexpr LONG kAddReplySuccess = -2;
 constexpr HRESULT kAlreadyInFolder = HResult(0xE0630002);
 constexpr HRESULT kTooManyOwnStocks = HResult(0xE0630001);
 
-QString skinFile(const QString& name) { return PathUtil::GetSkinDir() + u"Chat/StockTips/"_s + name; }
+QString SkinFile(const QString& name) { return PathUtil::GetSkinDir() + u"Chat/StockTips/"_s + name; }
 
-void setButtonImages(CButtonEx& button, const QString& stem) {
-  (void)button.SetBitmaps(skinFile(stem + u"01.bmp"_s), skinFile(stem + u"02.bmp"_s), skinFile(stem + u"03.bmp"_s));
+void SetButtonImages(CButtonEx& button, const QString& stem) {
+  (void)button.SetBitmaps(SkinFile(stem + u"01.bmp"_s), SkinFile(stem + u"02.bmp"_s), SkinFile(stem + u"03.bmp"_s));
 }
 
-void tellUser(const ServiceSource& services, const QString& text) {
+void TellUser(const ServiceSource& services, const QString& text) {
   if (const ComPtr<IHomedeckMgr> homedeck = FindService<IHomedeckMgr>(services))
     (void)homedeck->ShowMessageBox(u"提示"_s, text, 1, nullptr);
 }
@@ -126,10 +126,10 @@ BOOL CChatStockInfoDlg::OnInitDialog() {
   (void)m_page.Create(QString(), WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, kPageButton, this, talkpane::kStockPageButton);
   (void)m_add.Create(QString(), WS_CHILD | BS_PUSHBUTTON, kAddButton, this, talkpane::kStockAddButton);
   // Without its background the strip has no font and no button images.
-  if (m_background.LoadFromFile(skinFile(u"back.bmp"_s))) {
+  if (m_background.LoadFromFile(SkinFile(u"back.bmp"_s))) {
     (void)m_font.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"宋体"_s);
-    setButtonImages(m_add, u"add"_s);
-    setButtonImages(m_page, u"info"_s);
+    SetButtonImages(m_add, u"add"_s);
+    SetButtonImages(m_page, u"info"_s);
   }
   m_add.ShowWindow(SW_SHOW);
   RefreshAdded();
@@ -154,7 +154,7 @@ ComPtr<IBaseData> CChatStockInfoDlg::StockKey() const {
 }
 
 void CChatStockInfoDlg::SetAddImages(bool added) {
-  setButtonImages(m_add, added ? u"isadded"_s : u"add"_s);
+  SetButtonImages(m_add, added ? u"isadded"_s : u"add"_s);
   m_add.SetToolTip(added ? u"已经添加为自选股"_s : u"点击添加为自选股"_s);
   m_added = added;
 }
@@ -177,16 +177,16 @@ void CChatStockInfoDlg::AddToOwnStocks() {
   if (!key || !ownStocks) return;
   const HRESULT result = ownStocks->AddSelfStock(key.get(), talkpane::kOwnStockFolder, m_addSink.get());
   if (result == kAlreadyInFolder)
-    tellUser(m_services, u"该组已经包括这只股票!"_s);
+    TellUser(m_services, u"该组已经包括这只股票!"_s);
   else if (result == kTooManyOwnStocks)
-    tellUser(m_services, u"您最多只能添加50个自选股，现已超限!"_s);
+    TellUser(m_services, u"您最多只能添加50个自选股，现已超限!"_s);
   else if (FAILED(result))
-    tellUser(m_services, u"添加自选股失败!"_s);
+    TellUser(m_services, u"添加自选股失败!"_s);
 }
 
 void CChatStockInfoDlg::OnAddReply(LONG code) {
   if (code != kAddReplySuccess) {
-    tellUser(m_services, u"添加自选股失败!"_s);
+    TellUser(m_services, u"添加自选股失败!"_s);
     return;
   }
   RefreshAdded();

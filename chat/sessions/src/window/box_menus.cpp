@@ -26,7 +26,7 @@ namespace {
 constexpr UINT kInputBoxMenu = 19005;
 constexpr UINT kViewMenu = 19006;
 
-QString menuText(UINT id) {
+QString MenuText(UINT id) {
   switch (id) {
     case kMenuCut:
       return DOR::LoadStringW(u"RichEditCut"_s);
@@ -97,7 +97,7 @@ UINT BoxMenus::Show(CWnd& owner, UINT message, WPARAM withObject, LPARAM object,
     if (id == kMenuSelectAll && inputBox && empty) flags |= MF_GRAYED;
     if (id == kMenuPaste && !canPaste) flags |= MF_GRAYED;
     if (id == kMenuFaceShortcuts && faces) flags |= MF_CHECKED;
-    (void)menu.AppendODMenu(flags, new CMenuXPText(id, menuText(id)));
+    (void)menu.AppendODMenu(flags, new CMenuXPText(id, MenuText(id)));
   }
   POINT cursor{};
   (void)GetCursorPos(&cursor);
@@ -176,9 +176,9 @@ void BoxMenus::OpenLinkedFile(UINT id) {
   BStr file;
   if (FAILED(link->GetFile(file.Put()))) return;
   if (id == kMenuOpenFile)
-    (void)port::ui::fileOpener().OpenFile(file.ToQString());
+    (void)port::ui::InstalledFileOpener().OpenFile(file.ToQString());
   else
-    (void)port::ui::fileOpener().ShowInFolder(file.ToQString());
+    (void)port::ui::InstalledFileOpener().ShowInFolder(file.ToQString());
 }
 
 }  // namespace talkpane

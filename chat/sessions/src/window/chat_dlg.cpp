@@ -59,7 +59,7 @@ constexpr BYTE kBottomRight = talkpane::kPointBottomRight;
 
 using talkpane::DockElement;
 
-CIFrame viewAlone(CWnd* view) { return DockElement(view, kTopLeft, {}, CRect(1, 1, 0, 0), true, true); }
+CIFrame ViewAlone(CWnd* view) { return DockElement(view, kTopLeft, {}, CRect(1, 1, 0, 0), true, true); }
 
 using talkpane::kQuickCapture;
 using talkpane::kQuickFace;
@@ -88,7 +88,7 @@ constexpr Relay kRelays[] = {
 };
 constexpr UINT kSilentCommands[] = {33282, 33283, 33293};
 
-QString historyCategory(LONG kind, const QString& tempCategory) {
+QString HistoryCategory(LONG kind, const QString& tempCategory) {
   switch (kind) {
     case kChatSessionBuddy:
       return u"我的好友"_s;
@@ -164,8 +164,8 @@ void CChatDlg::CreateControls() {
   p.close.SetToolTip(u"关闭"_s);
   p.history.SetToolTip(u"消息记录"_s);
   // Send and close have rounded corners at their laid-out sizes.
-  p.send.SetWindowRgn(lookkit::smallCornerRegion(60, 24), FALSE);
-  p.close.SetWindowRgn(lookkit::smallCornerRegion(71, 24), FALSE);
+  p.send.SetWindowRgn(lookkit::SmallCornerRegion(60, 24), FALSE);
+  p.close.SetWindowRgn(lookkit::SmallCornerRegion(71, 24), FALSE);
   // The topic editor shows only while the session lets the user edit the topic.
   (void)p.topicEdit.Create(WS_CHILD | ES_AUTOHSCROLL, CRect(), this, talkpane::kChatTopicEditId);
   p.topicEdit.ShowWindow(SW_HIDE);
@@ -290,7 +290,7 @@ void CChatDlg::BuildFrames() {
         DockElement(p.quickBar.get(), kTopLeft, {p.kind == kChatSessionTemp ? 180 : 140, 28}, CRect(1, 0, 0, 1)));
   p.quickbarRow.AddElement(DockElement(&p.history, kBottomRight, {79, 24}, CRect(0, 0, 3, 3)));
   p.viewFrame.put_size({372, 185});
-  p.viewFrame.AddElement(viewAlone(p.view.get()));
+  p.viewFrame.AddElement(ViewAlone(p.view.get()));
 
   SetHostWindow(m_hWnd);
   (void)AddFrame(&p.topRow, DockData(kDockTop).get());
@@ -475,7 +475,7 @@ void CChatDlg::HideNoticeStrip() {
   p.viewFrame.DelElement(p.noticeStrip->m_hWnd);
   p.viewFrame.DelElement(p.view->m_hWnd);
   p.noticeStrip->ShowWindow(SW_HIDE);
-  p.viewFrame.AddElement(viewAlone(p.view.get()));
+  p.viewFrame.AddElement(ViewAlone(p.view.get()));
   (void)CLayoutPanel::Layout();
 }
 
@@ -652,7 +652,7 @@ bool CChatDlg::HandleCommand(UINT id, UINT code) {
       return true;
     case kMenuMsgRecord:
       if (const auto homedeck = Service<IHomedeckMgr>())
-        (void)homedeck->ShowMessageManager(historyCategory(p.kind, QString()), LONG(p.key));
+        (void)homedeck->ShowMessageManager(HistoryCategory(p.kind, QString()), LONG(p.key));
       return true;
     case talkpane::kChatHistoryId:
       OnHistoryButton();
@@ -818,7 +818,7 @@ void CChatDlg::HistoryMenu(POINT screen, const QString& tempCategory) {
     ToggleHistory();
   } else if (chosen == kMenuMsgRecord) {
     if (const auto homedeck = Service<IHomedeckMgr>())
-      (void)homedeck->ShowMessageManager(historyCategory(p.kind, tempCategory), LONG(p.key));
+      (void)homedeck->ShowMessageManager(HistoryCategory(p.kind, tempCategory), LONG(p.key));
   }
 }
 

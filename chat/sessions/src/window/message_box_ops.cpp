@@ -30,21 +30,21 @@ constexpr COLORREF kHeaderColour = 0x616161;
 constexpr int kStockCodeLength = 6;
 
 // The format of a message's properties record.
-CHARFORMATW formatOfPack(IIMMsgPack* pack) {
+CHARFORMATW FormatOfPack(IIMMsgPack* pack) {
   CHARFORMATW format;
   ComPtr<IBaseData> font;
   if (pack && SUCCEEDED(pack->GetFont(font.Put())) && font) (void)MsgUtil::DataToFont(font.get(), format);
   return format;
 }
 
-QString timeOfPack(IIMMsgPack* pack) {
+QString TimeOfPack(IIMMsgPack* pack) {
   const QDateTime time = QDateTime::fromSecsSinceEpoch(MsgUtil::GetMsgTime(pack));
   return time.toString(u"HH:mm:ss"_s);
 }
 
 // The pack's parts in order: texts (with stock links into the view when asked), system faces
 // and the pictures whose files exist.
-void appendPackParts(const ServiceSource& services, CChatRichEdit& box, IIMMsgPack* pack, const CHARFORMATW& format,
+void AppendPackParts(const ServiceSource& services, CChatRichEdit& box, IIMMsgPack* pack, const CHARFORMATW& format,
                      bool withStockLinks) {
   LONG count = 0;
   (void)pack->GetElemCount(&count);
@@ -98,9 +98,9 @@ void AppendOwnMessage(const ServiceSource& services, CChatRichEdit& view, IIMMsg
   {
     // The whole message goes into the document as one edit.
     const CLinkRichEdit::OneEdit edit(view);
-    const CHARFORMATW format = formatOfPack(pack);
-    RichEditAppendParagraph(view, senderName + u" "_s + timeOfPack(pack) + u"\r\n"_s, kHeaderColour);
-    appendPackParts(services, view, pack, format, true);
+    const CHARFORMATW format = FormatOfPack(pack);
+    RichEditAppendParagraph(view, senderName + u" "_s + TimeOfPack(pack) + u"\r\n"_s, kHeaderColour);
+    AppendPackParts(services, view, pack, format, true);
     CHARFORMATW plain;
     RichEditGetDefaultFont(view, &plain);
     RichEditAppendFormattedText(view, u"\r\n"_s, plain, TRUE);
@@ -152,8 +152,8 @@ void QuoteStoredMessage(const ServiceSource& services, CChatRichEdit& input, LON
   if (attributes) (void)BaseData::GetStr(attributes.get(), u"strSenderShowName", sender);
   CHARFORMATW plain;
   RichEditGetDefaultFont(input, &plain);
-  RichEditAppendFormattedText(input, sender + u" "_s + timeOfPack(pack.get()) + u"\r\n"_s, plain, TRUE);
-  appendPackParts(services, input, pack.get(), plain, false);
+  RichEditAppendFormattedText(input, sender + u" "_s + TimeOfPack(pack.get()) + u"\r\n"_s, plain, TRUE);
+  AppendPackParts(services, input, pack.get(), plain, false);
   CHARFORMATW notice = plain;
   notice.dwMask |= CFM_COLOR;
   notice.dwEffects &= ~DWORD(CFE_AUTOCOLOR);

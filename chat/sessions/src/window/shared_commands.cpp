@@ -22,15 +22,15 @@ ComPtr<IChatSession> FindConversationSession(const ServiceSource& services, DWOR
   return session;
 }
 
-void openReceivedFiles(const ServiceSource& services) {
+void OpenReceivedFiles(const ServiceSource& services) {
   const auto settings = FindService<ITalkpaneSetting>(services);
   BStr folder;
   if (!settings || FAILED(settings->GetRecvFilePath(folder.Put())) || folder.ToQString().isEmpty()) return;
-  (void)port::ui::fileOpener().OpenFolder(folder.ToQString());
+  (void)port::ui::InstalledFileOpener().OpenFolder(folder.ToQString());
 }
 
 // The unread miniblog item is marked read before the miniblog opens.
-void openMiniBlog(const ServiceSource& services, DWORD key) {
+void OpenMiniBlog(const ServiceSource& services, DWORD key) {
   if (const auto blogs = FindService<IMiniBlog2Mgr>(services)) {
     INT64 item = 0;
     if (SUCCEEDED(blogs->GetUnreadMB(key, &item))) (void)blogs->SetMBRead(item, 0);
@@ -43,10 +43,10 @@ void openMiniBlog(const ServiceSource& services, DWORD key) {
 bool RunSharedCommand(const ServiceSource& services, UINT command, DWORD key) {
   switch (command) {
     case kMiniBlogCommand:
-      openMiniBlog(services, key);
+      OpenMiniBlog(services, key);
       return true;
     case kReceivedFilesCommand:
-      openReceivedFiles(services);
+      OpenReceivedFiles(services);
       return true;
     case kFileSettingsCommand:
       if (const auto config = FindService<IUserConfigMgr>(services)) (void)config->ShowConfigDlg(kFileSettingsPage);

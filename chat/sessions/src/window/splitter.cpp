@@ -41,13 +41,13 @@ std::optional<int> InputSplitter::Move(int y, int inputFrameHeight, int viewHeig
 namespace talkpane {
 namespace {
 
-CRect rectOf(const CIFrame& frame) {
+CRect RectOf(const CIFrame& frame) {
   CRect rect;
   frame.get_rect(rect);
   return rect;
 }
 
-void setInputHeight(CIFrame& inputFrame, int height, CLayoutPanel& layout) {
+void SetInputHeight(CIFrame& inputFrame, int height, CLayoutPanel& layout) {
   SIZE input;
   inputFrame.get_size(input);
   input.cy = height;
@@ -59,7 +59,7 @@ void setInputHeight(CIFrame& inputFrame, int height, CLayoutPanel& layout) {
 
 bool SplitterMouse(InputSplitter& splitter, UINT message, POINT point, const SplitterFrames& frames, CWnd& window,
                    CLayoutPanel& layout) {
-  const bool inStrip = InputSplitter::InStrip(point, rectOf(frames.quickbarRow));
+  const bool inStrip = InputSplitter::InStrip(point, RectOf(frames.quickbarRow));
   switch (message) {
     case WM_MOUSEMOVE: {
       splitter.Hover(inStrip);
@@ -72,8 +72,8 @@ bool SplitterMouse(InputSplitter& splitter, UINT message, POINT point, const Spl
       if (!splitter.Dragging()) return false;
       SIZE input;
       frames.inputFrame.get_size(input);
-      if (const auto height = splitter.Move(int(point.y), int(input.cy), rectOf(frames.viewFrame).Height())) {
-        setInputHeight(frames.inputFrame, *height, layout);
+      if (const auto height = splitter.Move(int(point.y), int(input.cy), RectOf(frames.viewFrame).Height())) {
+        SetInputHeight(frames.inputFrame, *height, layout);
         window.Invalidate();
       }
       return true;
@@ -84,8 +84,8 @@ bool SplitterMouse(InputSplitter& splitter, UINT message, POINT point, const Spl
     case WM_LBUTTONUP:
       if (!splitter.Dragging()) return false;
       splitter.Release();
-      if (const auto restored = InputSplitter::RestoreInput(rectOf(frames.viewFrame).Height()))
-        setInputHeight(frames.inputFrame, *restored, layout);
+      if (const auto restored = InputSplitter::RestoreInput(RectOf(frames.viewFrame).Height()))
+        SetInputHeight(frames.inputFrame, *restored, layout);
       return true;
     default:
       return false;

@@ -13,7 +13,7 @@ constexpr UINT_PTR kGraceTimer = 32;
 constexpr UINT_PTR kWatchTimer = 33;
 
 // The pointer still rests on the link: the band between link and popup starts below it.
-bool onLink(const CChatRichEdit* view, const POINT& cursor) { return view && view->OnHoveredStockLink(cursor); }
+bool OnLink(const CChatRichEdit* view, const POINT& cursor) { return view && view->OnHoveredStockLink(cursor); }
 
 }  // namespace
 
@@ -77,7 +77,7 @@ bool StockLinkPopup::OnTimer(UINT_PTR id, CChatRichEdit* view) {
       CRect popup;
       m_popup->GetWindowRect(&popup);
       const CRect bridge(popup.left, popup.top - 5 - m_anchor.Height(), popup.left + m_anchor.Width(), popup.top - 5);
-      if (bridge.PtInRect(cursor) || onLink(view, cursor)) return true;
+      if (bridge.PtInRect(cursor) || OnLink(view, cursor)) return true;
       m_window.KillTimer(kShowTimer);
       m_pending = false;
       m_window.SetTimer(kGraceTimer, 1000);
@@ -89,7 +89,7 @@ bool StockLinkPopup::OnTimer(UINT_PTR id, CChatRichEdit* view) {
       if (!m_popup || !m_popup->m_hWnd) return true;
       CRect popup;
       m_popup->GetWindowRect(&popup);
-      if (popup.PtInRect(cursor) || onLink(view, cursor))
+      if (popup.PtInRect(cursor) || OnLink(view, cursor))
         m_window.SetTimer(kWatchTimer, 100);
       else
         m_popup->Hide();

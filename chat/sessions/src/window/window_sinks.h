@@ -19,7 +19,7 @@ class WindowSinks final : public ComObject<WindowSinks<Owner>, SingleThreadCount
     return S_OK;
   }
   HRESULT OnHotKeyChanged(BSTR name, BOOL usesDefault, DWORD modifiers, DWORD key) override {
-    if (m_owner) m_owner->OnHotKeyChanged(toQString(name), usesDefault, modifiers, key);
+    if (m_owner) m_owner->OnHotKeyChanged(ToQString(name), usesDefault, modifiers, key);
     return S_OK;
   }
 

@@ -74,17 +74,17 @@ TEST(TalkpaneModule, CanUnloadOnlyWithoutLiveObjectsOrLocks) {
 
 TEST(TalkpaneModule, RegistersItsClassesUnderTheApplicationIdentity) {
   QTemporaryDir dir;
-  port::registry::setStorePathForTesting(dir.filePath(u"registry.json"_s));
+  port::registry::SetStorePathForTesting(dir.filePath(u"registry.json"_s));
   namespace reg = port::registry;
   const QString key = u"CLSID\\{1531A120-3AE1-4CE6-919F-540926080D37}"_s;
   EXPECT_EQ(DllRegisterServer(), S_OK);
-  EXPECT_EQ(reg::value(reg::Root::ClassesRoot, key, u"AppID"_s), u"{B68D2877-38D8-467E-AF35-A20693A1323E}"_s);
-  EXPECT_EQ(reg::value(reg::Root::ClassesRoot, key, QString()), u"CChatSessionMgr Object"_s);
-  EXPECT_TRUE(reg::keyExists(reg::Root::ClassesRoot, u"CTalkpaneSetting.CTalkpaneSetting.1"_s));
-  EXPECT_TRUE(reg::keyExists(reg::Root::ClassesRoot, u"CTalkpaneMgr.CTalkpaneMgr.1"_s));
+  EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, key, u"AppID"_s), u"{B68D2877-38D8-467E-AF35-A20693A1323E}"_s);
+  EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, key, QString()), u"CChatSessionMgr Object"_s);
+  EXPECT_TRUE(reg::KeyExists(reg::Root::ClassesRoot, u"CTalkpaneSetting.CTalkpaneSetting.1"_s));
+  EXPECT_TRUE(reg::KeyExists(reg::Root::ClassesRoot, u"CTalkpaneMgr.CTalkpaneMgr.1"_s));
   EXPECT_EQ(DllUnregisterServer(), S_OK);
-  EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, key));
-  port::registry::setStorePathForTesting({});
+  EXPECT_FALSE(reg::KeyExists(reg::Root::ClassesRoot, key));
+  port::registry::SetStorePathForTesting({});
 }
 
 }  // namespace

@@ -114,6 +114,6 @@ struct ZV_INTERFACE IRemoteObject : IUnknown {
 };
 
 // A proxy of an IIMStdApp that lives at the other end of a connection.
-ComPtr<IIMStdApp> createStdAppProxy(Connection* connection, quint32 id);
+ComPtr<IIMStdApp> CreateStdAppProxy(Connection* connection, quint32 id);
 
 }  // namespace marshald

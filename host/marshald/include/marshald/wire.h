@@ -117,6 +117,6 @@ class ZV_API Reader {
 
 // Splits complete frames off the front of `buffer`; nullopt when the next length is over
 // kMaxFrame (the stream is then unusable), an empty list when no frame is complete yet.
-ZV_API std::optional<QList<QByteArray>> takeFrames(QByteArray& buffer);
+ZV_API std::optional<QList<QByteArray>> TakeFrames(QByteArray& buffer);
 
 }  // namespace marshald::wire

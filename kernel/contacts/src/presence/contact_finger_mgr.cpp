@@ -170,7 +170,7 @@ HRESULT CContactFingerMgr::SearchByConditions(IBaseData* conditions, ISinkHelper
 HRESULT CContactFingerMgr::CancelSearchByConditions(ISinkHelper* sink) { return m_searchWaiters.Withdraw(sink); }
 
 HRESULT CContactFingerMgr::FindByAccount(BSTR account, IKeyedSinkBase* sink) {
-  const QString text = toQString(account);
+  const QString text = ToQString(account);
   if (const auto pending = m_accountKeys.find(text); pending != m_accountKeys.end()) {
     m_accountWaiters.AddSink(pending->second, sink);
     return S_OK;

@@ -29,7 +29,7 @@ WORD FolderLimit() {
   return limit;
 }
 
-bool NameFits(const QString& name) { return port::toCp936(name).size() <= CContactFolderMgr::kMaxNameBytes; }
+bool NameFits(const QString& name) { return port::ToCp936(name).size() <= CContactFolderMgr::kMaxNameBytes; }
 
 }  // namespace
 
@@ -119,7 +119,7 @@ HRESULT CContactFolderMgr::RenameFolder(DWORD folder, BSTR name, ISinkHelper* si
   if (m_renameWaiters.IsBusy()) return E_PENDING;
   ComPtr<IBaseData> record;
   if (FAILED(GetFolder(folder, record.Put()))) return E_INVALIDARG;
-  const QString text = toQString(name);
+  const QString text = ToQString(name);
   if (!NameFits(text) || ReadStr(record.get(), kName) == text) return E_INVALIDARG;
   if (folder == ContactFolder::kDefault && StoredFolders().size() > kRenameDefaultLimit) return E_BD_NOTFOUND;
   ComPtr<IBaseData> request;
@@ -133,7 +133,7 @@ HRESULT CContactFolderMgr::CancelRenameFolder(ISinkHelper* sink) { return m_rena
 
 HRESULT CContactFolderMgr::AddFolder(BSTR name, ISinkHelper* sink) {
   if (m_addWaiters.IsBusy()) return E_PENDING;
-  const QString text = toQString(name);
+  const QString text = ToQString(name);
   if (!NameFits(text)) return E_INVALIDARG;
   const WORD limit = FolderLimit();
   if (StoredFolders().size() >= limit) {

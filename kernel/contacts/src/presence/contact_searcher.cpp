@@ -166,7 +166,7 @@ SearchSources ServiceSearchSources(const ServiceSource& services) {
 int ClassifyQuery(const QString& query, QStringList* chinese) {
   int classes = 0;
   for (const QChar c : query) {
-    const QByteArray gbk = port::toCp936(QString(c));
+    const QByteArray gbk = port::ToCp936(QString(c));
     if (gbk.isEmpty()) continue;
     const auto first = static_cast<unsigned char>(gbk[0]);
     if (gbk.size() > 1 && IsLeadByte(first)) {
@@ -184,7 +184,7 @@ int ClassifyQuery(const QString& query, QStringList* chinese) {
 }
 
 QString PinyinOf(const QString& text) {
-  return port::fromCp936(StrUtil::GbkToPinyin(port::toCp936(text), StrUtil::kPinyinWholeSyllables));
+  return port::FromCp936(StrUtil::GbkToPinyin(port::ToCp936(text), StrUtil::kPinyinWholeSyllables));
 }
 
 TextMatch MatchText(const QString& text, const QString& pattern, bool pinyin, const QStringList& chinese) {
@@ -197,12 +197,12 @@ TextMatch MatchText(const QString& text, const QString& pattern, bool pinyin, co
   }
   for (const QString& character : chinese)
     if (!text.contains(character)) return match;
-  const QByteArray bytePattern = port::toCp936(pattern);
+  const QByteArray bytePattern = port::ToCp936(pattern);
   if (bytePattern.isEmpty()) return match;
   QByteArray collected;
   int start = -1;
   for (int j = 0; j < text.size(); ++j) {
-    const QByteArray syllable = StrUtil::GbkToPinyin(port::toCp936(QString(text[j])), StrUtil::kPinyinWholeSyllables);
+    const QByteArray syllable = StrUtil::GbkToPinyin(port::ToCp936(QString(text[j])), StrUtil::kPinyinWholeSyllables);
     if (syllable.isEmpty()) continue;
     if (syllable.startsWith(bytePattern)) return {true, j, 1};
     if (start < 0) {
@@ -219,7 +219,7 @@ CContactSearcher::CContactSearcher(ServiceSource services) : m_sources(ServiceSe
 
 CContactSearcher::Query CContactSearcher::Prepare(BSTR text) const {
   Query query;
-  query.text = toQString(text).toLower();
+  query.text = ToQString(text).toLower();
   query.classes = ClassifyQuery(query.text, &query.chinese);
   if ((query.classes & QueryClass::kChinese) && query.classes != QueryClass::kChinese)
     query.pinyin = PinyinOf(query.text);

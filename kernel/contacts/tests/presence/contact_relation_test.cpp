@@ -19,7 +19,7 @@ class RelationEvents final
     return S_OK;
   }
   HRESULT OnBuddyNotice(BSTR uin, IBaseData* notice) override {
-    notices.push_back({toQString(uin), notice});
+    notices.push_back({ToQString(uin), notice});
     return S_OK;
   }
   std::vector<std::tuple<DWORD, DWORD, DWORD>> changes;

@@ -6,7 +6,7 @@ namespace groups {
 
 namespace {
 
-bool beginsArray(const FieldOp& op) {
+bool BeginsArray(const FieldOp& op) {
   return op.kind == FieldOpKind::ObjectArray || op.kind == FieldOpKind::ValueArray;
 }
 
@@ -40,7 +40,7 @@ void CFieldListPacket::Run(FieldList ops, bool encoding) {
     }
     if (skipNext) {
       skipNext = false;
-      if (beginsArray(op))
+      if (BeginsArray(op))
         while (i < ops.size() && ops[i].kind != FieldOpKind::EndArray) ++i;
       continue;
     }

@@ -313,7 +313,7 @@ struct Lists {
   FieldList reply;
 };
 
-Lists listsOf(GroupPacket kind) {
+Lists ListsOf(GroupPacket kind) {
   switch (kind) {
     case GroupPacket::ModifyGroupInfo:
       return {kModifyGroupInfoRequest, kResultReply};
@@ -416,7 +416,7 @@ Lists listsOf(GroupPacket kind) {
 }
 
 // The notice list of a pushed command; an empty list for a command without one.
-Lists noticeListsOf(WORD command) {
+Lists NoticeListsOf(WORD command) {
   switch (command) {
     case GroupNotice::kGroupMessage:
       return {kEmpty, kGroupMessageNotice};
@@ -492,13 +492,13 @@ Lists noticeListsOf(WORD command) {
 namespace GroupPackets {
 
 HRESULT Create(GroupPacket kind, IProtocolParseBase** packet) {
-  const groups::Lists lists = groups::listsOf(kind);
+  const groups::Lists lists = groups::ListsOf(kind);
   if (lists.reply.empty()) return E_FAIL;
   return CPacketFieldCoder::Create<groups::CFieldListPacket>(packet, lists.request, lists.reply);
 }
 
 HRESULT CreateNoticeDecoder(WORD command, IProtocolParseBase** packet) {
-  const groups::Lists lists = groups::noticeListsOf(command);
+  const groups::Lists lists = groups::NoticeListsOf(command);
   if (lists.reply.empty()) return E_INVALIDARG;
   return CPacketFieldCoder::Create<groups::CFieldListPacket>(packet, lists.request, lists.reply);
 }

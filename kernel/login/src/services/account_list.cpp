@@ -24,20 +24,20 @@ namespace {
 constexpr char16_t kTimeStampDomain[] = u"AccountList";
 constexpr char16_t kTimeStampValue[] = u"Local_TimeStamp";
 
-WORD wordOf(IBaseData* data, LPCWSTR name) {
+WORD WordOf(IBaseData* data, LPCWSTR name) {
   WORD value = 0xFFFF;
   if (!data || FAILED(data->GetWord(name, &value))) return 0xFFFF;
   return value;
 }
 
-DWORD dwordOf(IBaseData* data, LPCWSTR name, DWORD fallback) {
+DWORD DwordOf(IBaseData* data, LPCWSTR name, DWORD fallback) {
   DWORD value = fallback;
   if (!data || FAILED(data->GetDword(name, &value))) return fallback;
   return value;
 }
 
 // The elements of an array of data objects.
-std::vector<ComPtr<IBaseData>> recordsOf(IBaseArray* array) {
+std::vector<ComPtr<IBaseData>> RecordsOf(IBaseArray* array) {
   std::vector<ComPtr<IBaseData>> records;
   UINT count = 0;
   if (!array || FAILED(array->GetCount(&count))) return records;
@@ -49,11 +49,11 @@ std::vector<ComPtr<IBaseData>> recordsOf(IBaseArray* array) {
 }
 
 // The reply's records, logged field by field under "ROOMLog" as the server sent them.
-void logRecords(const QString& title, DWORD code, IBaseArray* records) {
+void LogRecords(const QString& title, DWORD code, IBaseArray* records) {
   TextLog::Write(TextLog::kNormal, u"ROOMLog", title);
   TextLog::Write(TextLog::kNormal, u"ROOMLog", u"{"_s);
   TextLog::Write(TextLog::kNormal, u"ROOMLog", u"dwRetCode=%1 \r\n"_s.arg(code));
-  for (const ComPtr<IBaseData>& record : recordsOf(records)) {
+  for (const ComPtr<IBaseData>& record : RecordsOf(records)) {
     TextLog::Write(TextLog::kNormal, u"ROOMLog", u"\r\n"_s);
     INT count = 0;
     (void)record->GetCount(&count);
@@ -78,7 +78,7 @@ void logRecords(const QString& title, DWORD code, IBaseArray* records) {
 }
 
 // A result object with the reply's return code and message, as CsCmd::SetCallbackResult makes.
-ComPtr<IBaseData> callbackResult(IBaseData* reply, DWORD* code) {
+ComPtr<IBaseData> UnpackCallbackResult(IBaseData* reply, DWORD* code) {
   ComPtr<IBaseData> result;
   *code = 0xFFFFFFFF;
   if (FAILED(CsCmd::SetCallbackResult(reply, code, nullptr, result.Put()))) *code = 0xFFFFFFFF;
@@ -182,7 +182,7 @@ HRESULT CAccountList::SendBuddyPage(const QByteArray& cookie) {
 }
 
 HRESULT CAccountList::OnBuddyPage(IBaseData* reply) {
-  const DWORD code = dwordOf(reply, u"dwRet_code", 0xFFFFFFFF);
+  const DWORD code = DwordOf(reply, u"dwRet_code", 0xFFFFFFFF);
   if (code != 0) {
     ComPtr<IBaseData> result;
     if (BaseData::CreateData(result.Put())) {
@@ -192,13 +192,13 @@ HRESULT CAccountList::OnBuddyPage(IBaseData* reply) {
     FinishBuddies(CallbackResult::ServerError, result.get());
     return S_OK;
   }
-  m_serverTimeStamp = dwordOf(reply, u"dwServer_timestamp", 0);
+  m_serverTimeStamp = DwordOf(reply, u"dwServer_timestamp", 0);
   ComPtr<IBaseArray> buddies;
   if (FAILED(reply->GetArray(u"arrayBuddy", buddies.Put())) || !buddies) {
     FinishBuddies(CallbackResult::Success, nullptr);
     return S_OK;
   }
-  for (const ComPtr<IBaseData>& record : recordsOf(buddies.get())) m_buddyRecords.push_back(record);
+  for (const ComPtr<IBaseData>& record : RecordsOf(buddies.get())) m_buddyRecords.push_back(record);
   BYTE more = 0;
   if (FAILED(reply->GetByte(u"cGet_flag", &more))) more = 0xFF;
   if (more == 0) {
@@ -235,12 +235,12 @@ void CAccountList::FinishBuddies(LONG code, IBaseData* data) {
     if (BaseData::CreateArray(list.Put()) && BaseData::CreateArray(uins.Put())) {
       for (const ComPtr<IBaseData>& record : records) {
         BYTE type = 0;
-        const DWORD uin = dwordOf(record.get(), u"dwBuddy_Uin", 0);
+        const DWORD uin = DwordOf(record.get(), u"dwBuddy_Uin", 0);
         if (FAILED(record->GetByte(u"cBuddy_type", &type)) || type != 1 || uin == self) continue;
         ComPtr<IBaseData> element;
         if (FAILED(list->CreateData(element.Put())) || !element) continue;
         element->SetDword(u"dwUin", uin);
-        element->SetDword(u"dwFolderID", dwordOf(record.get(), u"dwFolderID", 1));
+        element->SetDword(u"dwFolderID", DwordOf(record.get(), u"dwFolderID", 1));
         (void)uins->AddDword(uin);
       }
       Announce<IIMListUpdateSink>(
@@ -290,13 +290,13 @@ void CAccountList::FailChannel(LONG code, IBaseData* data) {
 }
 
 HRESULT CAccountList::OnChannelReply(IBaseData* reply) {
-  const DWORD code = dwordOf(reply, u"dwRetCode", 0xFFFFFFFF);
+  const DWORD code = DwordOf(reply, u"dwRetCode", 0xFFFFFFFF);
   ComPtr<IBaseArray> channels;
   (void)reply->GetArray(u"wChnlNum", channels.Put());
-  logRecords(u"_LogUpdateGroupFolder拉取群的分组"_s, code, channels.get());
+  LogRecords(u"_LogUpdateGroupFolder拉取群的分组"_s, code, channels.get());
   if (code != 0) {
     DWORD ignored = 0;
-    const ComPtr<IBaseData> result = callbackResult(reply, &ignored);
+    const ComPtr<IBaseData> result = UnpackCallbackResult(reply, &ignored);
     FailChannel(CallbackResult::ServerError, result.get());
     return S_OK;
   }
@@ -325,10 +325,10 @@ HRESULT CAccountList::StartGroupFetch() {
 
 HRESULT CAccountList::OnGroupReply(IBaseData* reply) {
   DWORD code = 0;
-  const ComPtr<IBaseData> result = callbackResult(reply, &code);
+  const ComPtr<IBaseData> result = UnpackCallbackResult(reply, &code);
   ComPtr<IBaseArray> records;
   (void)reply->GetArray(u"wClassNum", records.Put());
-  logRecords(u"_LogUpdateGroupList拉取群列表"_s, code, records.get());
+  LogRecords(u"_LogUpdateGroupList拉取群列表"_s, code, records.get());
   if (code != 0) {
     FinishGroups(CallbackResult::ServerError, result.get());
     return S_OK;
@@ -342,8 +342,8 @@ HRESULT CAccountList::OnGroupReply(IBaseData* reply) {
   const auto heads = FindService<ICustomGroupHeadEx>(m_services);
   std::map<DWORD, ComPtr<IBaseData>> groups;
   UINT headsToFetch = 0;
-  for (const ComPtr<IBaseData>& record : recordsOf(records.get())) {
-    const DWORD group = dwordOf(record.get(), u"dwClassUIN", 0);
+  for (const ComPtr<IBaseData>& record : RecordsOf(records.get())) {
+    const DWORD group = DwordOf(record.get(), u"dwClassUIN", 0);
     if (group == 0) continue;
     ComPtr<IBaseData>& element = groups[group];
     if (!element) {
@@ -359,7 +359,7 @@ HRESULT CAccountList::OnGroupReply(IBaseData* reply) {
       BaseData::CopyValue(source, element.get(), u"btGroupMemberFlg", u"btGroupMemberFlg");
       BOOL mustFetch = FALSE;
       if (heads &&
-          SUCCEEDED(heads->SetServerHeadId(group, dwordOf(element.get(), u"dwGroupFaceCust", 0), &mustFetch)) &&
+          SUCCEEDED(heads->SetServerHeadId(group, DwordOf(element.get(), u"dwGroupFaceCust", 0), &mustFetch)) &&
           mustFetch) {
         (void)toFetch->AddDword(group);
         ++headsToFetch;
@@ -404,7 +404,7 @@ HRESULT CAccountList::UpdateDicussList(ISinkHelper* sink) {
 
 HRESULT CAccountList::OnDiscussReply(IBaseData* reply) {
   DWORD code = 0;
-  const ComPtr<IBaseData> result = callbackResult(reply, &code);
+  const ComPtr<IBaseData> result = UnpackCallbackResult(reply, &code);
   if (code != 0) {
     FinishDiscussions(CallbackResult::ServerError, result.get());
     return S_OK;
@@ -414,10 +414,10 @@ HRESULT CAccountList::OnDiscussReply(IBaseData* reply) {
     FinishDiscussions(CallbackResult::Failed, result.get());
     return S_OK;
   }
-  for (const ComPtr<IBaseData>& record : recordsOf(records.get())) {
+  for (const ComPtr<IBaseData>& record : RecordsOf(records.get())) {
     ComPtr<IBaseData> element;
     if (FAILED(list->CreateData(element.Put())) || !element) continue;
-    if (dwordOf(record.get(), u"dwUIN", 0) == 0) continue;  // an empty element keeps its place
+    if (DwordOf(record.get(), u"dwUIN", 0) == 0) continue;  // an empty element keeps its place
     BaseData::CopyValue(record.get(), element.get(), u"dwUIN", u"dwGroupUin");
     BaseData::CopyValue(record.get(), element.get(), u"strName", u"strGroupName");
     BaseData::CopyValue(record.get(), element.get(), u"isOwner", u"cIsOwner");
@@ -439,8 +439,8 @@ void CAccountList::FinishDiscussions(LONG code, IBaseData* data) {
 
 HRESULT CAccountList::OnReply(IBaseData* reply, IBaseData* request) {
   if (!reply) return E_INVALIDARG;
-  const WORD command = wordOf(request, u"wCsCmdNo:");
-  const WORD sub = wordOf(request, u"wSubCmdNo:");
+  const WORD command = WordOf(request, u"wCsCmdNo:");
+  const WORD sub = WordOf(request, u"wSubCmdNo:");
   if (command == kBuddyListCommand) return OnBuddyPage(reply);
   if (command == kRoomCommand && sub == kChannelListSubCommand) return OnChannelReply(reply);
   if (command == kRoomCommand && sub == kGroupListSubCommand) return OnGroupReply(reply);
@@ -449,8 +449,8 @@ HRESULT CAccountList::OnReply(IBaseData* reply, IBaseData* request) {
 }
 
 HRESULT CAccountList::OnTimeOut(IBaseData* request) {
-  const WORD command = wordOf(request, u"wCsCmdNo:");
-  const WORD sub = wordOf(request, u"wSubCmdNo:");
+  const WORD command = WordOf(request, u"wCsCmdNo:");
+  const WORD sub = WordOf(request, u"wSubCmdNo:");
   if (command == kBuddyListCommand) {
     FinishBuddies(CallbackResult::TimeOut, nullptr);
   } else if (command == kRoomCommand && sub == kChannelListSubCommand) {

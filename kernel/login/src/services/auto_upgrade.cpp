@@ -29,7 +29,7 @@ constexpr char16_t kSection[] = u"System";
 // The configuration key (section "platform") that may name another launch password.
 constexpr char16_t kLaunchPasswordKey[] = u"UPGRADE_LAUNCH_PASSWORD";
 
-bool startDetached(const QString& program, const QStringList& arguments, bool) {
+bool StartDetached(const QString& program, const QStringList& arguments, bool) {
   const QFileInfo info(program);
   if (!info.isFile() || !info.isExecutable()) {
     ModuleLog::Write(u"-", __LINE__, u"--", 2, u"RKLog", u"upgrade program missing: %s",
@@ -40,9 +40,9 @@ bool startDetached(const QString& program, const QStringList& arguments, bool) {
   return QProcess::startDetached(program, arguments, QString());
 }
 
-bool upgraderRunning() { return !port::FindProcessesByProgram(QString::fromUtf16(CAutoUpGrade::kProgramName)).empty(); }
+bool UpgraderRunning() { return !port::FindProcessesByProgram(QString::fromUtf16(CAutoUpGrade::kProgramName)).empty(); }
 
-QString launchPassword() {
+QString LaunchPassword() {
   const QString configured = DOR::LoadStringW(QString::fromUtf16(kLaunchPasswordKey));
   return configured.isEmpty() ? QString::fromUtf16(CAutoUpGrade::kDefaultLaunchPassword) : configured;
 }
@@ -51,9 +51,9 @@ QString launchPassword() {
 
 CAutoUpGrade::CAutoUpGrade()
     : m_tempFolder(PathUtil::GetCacheRoot() + u"Temp/"_s),
-      m_programFolder(QDir::cleanPath(port::programFolder())),
-      m_starter(startDetached),
-      m_runningCopy(upgraderRunning) {
+      m_programFolder(QDir::cleanPath(port::ProgramFolder())),
+      m_starter(StartDetached),
+      m_runningCopy(UpgraderRunning) {
   if (!QFileInfo(m_tempFolder).isDir()) (void)QDir().mkpath(m_tempFolder);
 }
 
@@ -82,7 +82,7 @@ HRESULT CAutoUpGrade::GetBuildNumber(DWORD* build) {
 
 HRESULT CAutoUpGrade::GetVersionText(BSTR* text) {
   if (!text) return E_POINTER;
-  *text = toBSTR(Version::GetProductVersionText());
+  *text = ToBstr(Version::GetProductVersionText());
   return S_OK;
 }
 
@@ -111,9 +111,9 @@ HRESULT CAutoUpGrade::WriteInstallPath() {
 }
 
 QStringList CAutoUpGrade::UpgraderArguments() const {
-  return {QFileInfo(port::programFilePath()).fileName(),
+  return {QFileInfo(port::ProgramFilePath()).fileName(),
           QString::number(port::GetCurrentProcessId()),
-          launchPassword(),
+          LaunchPassword(),
           u"1"_s,
           QString::number(m_eventWindow),
           QString::number(m_upgradeMode)};

@@ -11,13 +11,13 @@ namespace kernel {
 
 namespace {
 
-DWORD uinOf(IBaseData* item) {
+DWORD UinOf(IBaseData* item) {
   DWORD uin = 0;
   if (!item || FAILED(item->GetDword(u"dwAccoutUin", &uin))) return 0;
   return uin;
 }
 
-std::vector<ComPtr<IBaseData>> itemsOf(IIMInfoAspect* aspect) {
+std::vector<ComPtr<IBaseData>> ItemsOf(IIMInfoAspect* aspect) {
   std::vector<ComPtr<IBaseData>> items;
   ComPtr<IBaseArray> all;
   UINT count = 0;
@@ -55,9 +55,9 @@ HRESULT CContactAccountMgr::FindByAccountValue(BSTR value, IBaseData** item) {
   if (!value || !item) return E_FAIL;
   const auto items = Aspect();
   if (!items) return E_FAIL;
-  const QString wanted = toQString(value);
+  const QString wanted = ToQString(value);
   // GetAllData lists the items by ascending Uin.
-  for (const ComPtr<IBaseData>& stored : itemsOf(items.get())) {
+  for (const ComPtr<IBaseData>& stored : ItemsOf(items.get())) {
     QString text;
     (void)BaseData::GetStr(stored.get(), u"strAccountValue", text);
     if (text.compare(wanted, Qt::CaseInsensitive) == 0) {
@@ -72,15 +72,15 @@ HRESULT CContactAccountMgr::MergeAccountValues(IBaseArray* entries) {
   if (!entries) return E_FAIL;
   const auto items = Aspect();
   if (!items) return E_FAIL;
-  const auto stored = itemsOf(items.get());
+  const auto stored = ItemsOf(items.get());
   UINT count = 0;
   (void)entries->GetCount(&count);
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> entry;
     if (FAILED(entries->GetData(i, entry.Put())) || !entry) continue;
-    const DWORD uin = uinOf(entry.get());
+    const DWORD uin = UinOf(entry.get());
     for (const ComPtr<IBaseData>& item : stored) {
-      if (uinOf(item.get()) != uin) continue;
+      if (UinOf(item.get()) != uin) continue;
       BaseData::CopyValue(entry.get(), item.get(), u"strAccountValue", u"strAccountValue");
       // SetData marks the aspect modified, so the change is written.
       (void)items->SetData(uin, item.get());
@@ -90,8 +90,8 @@ HRESULT CContactAccountMgr::MergeAccountValues(IBaseArray* entries) {
 }
 
 HRESULT CContactAccountMgr::SetCrashReportAccount() {
-  for (const ComPtr<IBaseData>& item : itemsOf(Aspect().get())) {
-    if (uinOf(item.get()) != m_selfUin) continue;
+  for (const ComPtr<IBaseData>& item : ItemsOf(Aspect().get())) {
+    if (UinOf(item.get()) != m_selfUin) continue;
     // The account text names the user in the crash report.
     BStr account;
     if (const auto center = FindService<IIMCenter>(m_services)) (void)center->GetAccount(account.Put());
@@ -102,7 +102,7 @@ HRESULT CContactAccountMgr::SetCrashReportAccount() {
 }
 
 HRESULT CContactAccountMgr::EnumAccountValues() {
-  (void)itemsOf(Aspect().get());
+  (void)ItemsOf(Aspect().get());
   return S_OK;
 }
 

@@ -16,30 +16,30 @@ namespace {
 constexpr char16_t kConfigDomain[] = u"LoginAccountConfig";
 constexpr char16_t kDataDomain[] = u"LoginAccountData";
 
-BOOL boolOf(IBaseData* data, LPCWSTR name, BOOL fallback) {
+BOOL BoolOf(IBaseData* data, LPCWSTR name, BOOL fallback) {
   BOOL value = fallback;
   if (!data || FAILED(data->GetBool(name, &value))) return fallback;
   return value;
 }
 
-QString accountOf(IBaseData* record) {
+QString AccountOf(IBaseData* record) {
   QString account;
   (void)BaseData::GetStr(record, u"bsAccount", account);
   return account;
 }
 
 // Index of the account's record; -1 when there is none. A null text counts as empty.
-int findRecord(IBaseArray* list, const QString& account) {
+int FindRecord(IBaseArray* list, const QString& account) {
   UINT count = 0;
   if (!list || FAILED(list->GetCount(&count))) return -1;
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> record;
-    if (SUCCEEDED(list->GetData(i, record.Put())) && record && accountOf(record.get()) == account) return int(i);
+    if (SUCCEEDED(list->GetData(i, record.Put())) && record && AccountOf(record.get()) == account) return int(i);
   }
   return -1;
 }
 
-void setEmptyMem(IBaseData* record, LPCWSTR name) {
+void SetEmptyMem(IBaseData* record, LPCWSTR name) {
   CBuffer empty;
   record->SetMem(name, empty.GetBuffer());
 }
@@ -152,9 +152,9 @@ void CLoginAccountMgr::SaveCurrentAccount(BYTE status) {
 
   const auto config = Options();
   if (!config) return;
-  const BOOL saveName = boolOf(config.get(), u"boolSaveAccountName", 1);
-  BOOL savePassword = boolOf(config.get(), u"boolSaveAccountPassW", 0);
-  const BOOL autoLogin = boolOf(config.get(), u"boolAutoLogin", 0);
+  const BOOL saveName = BoolOf(config.get(), u"boolSaveAccountName", 1);
+  BOOL savePassword = BoolOf(config.get(), u"boolSaveAccountPassW", 0);
+  const BOOL autoLogin = BoolOf(config.get(), u"boolAutoLogin", 0);
   if (autoLogin && !savePassword) {
     savePassword = 1;
     config->SetBool(u"boolSaveAccountPassW", 1);
@@ -172,11 +172,11 @@ void CLoginAccountMgr::SaveCurrentAccount(BYTE status) {
     ComPtr<IBaseData> record;
     if (FAILED(list->GetData(i, record.Put())) || !record) continue;
     if (autoLogin) record->SetBool(u"boolAutoLogin", 0);
-    if (accountOf(record.get()) == account) {
+    if (AccountOf(record.get()) == account) {
       record->SetBool(u"boolAutoLogin", autoLogin);
       own = record;
     }
-    if (boolOf(record.get(), u"boolAutoLogin", 0)) autoRecord = record;
+    if (BoolOf(record.get(), u"boolAutoLogin", 0)) autoRecord = record;
   }
   if (autoRecord) {
     config->SetBool(u"boolSaveAccountName", 1);
@@ -191,8 +191,8 @@ void CLoginAccountMgr::SaveCurrentAccount(BYTE status) {
   own->SetBool(u"boolSaveAccountPassW", savePassword);
   // The shared list never holds the digest nor its check value: those go to this system
   // user's own store.
-  setEmptyMem(own.get(), u"bufAccountPassW");
-  setEmptyMem(own.get(), u"bufVerifyFlag");
+  SetEmptyMem(own.get(), u"bufAccountPassW");
+  SetEmptyMem(own.get(), u"bufVerifyFlag");
   BYTE verify[Md5Digest::kSize];
   Md5Digest::Digest(digest.GetData(), digest.GetSize(), verify);
   auto passwords = m_passwords.Load();
@@ -201,12 +201,12 @@ void CLoginAccountMgr::SaveCurrentAccount(BYTE status) {
   if (!m_passwords.Save(passwords)) TextLog::Write(TextLog::kNormal, u"LALog", u"saving the password store failed"_s);
 
   // The account's record goes last, then the auto-login record after it.
-  const int at = findRecord(list.get(), account);
+  const int at = FindRecord(list.get(), account);
   ComPtr<IBaseData> keep = own;
   if (at >= 0) (void)list->RemoveAt(UINT(at));
   (void)list->AddData(keep.get());
   if (autoRecord && autoRecord.get() != own.get()) {
-    const int autoAt = findRecord(list.get(), accountOf(autoRecord.get()));
+    const int autoAt = FindRecord(list.get(), AccountOf(autoRecord.get()));
     if (autoAt >= 0) {
       (void)list->RemoveAt(UINT(autoAt));
       (void)list->AddData(autoRecord.get());
@@ -253,12 +253,12 @@ ComPtr<IBaseData> CLoginAccountMgr::WithPassword(IBaseData* stored,
   ComPtr<IBaseData> copy;
   if (!BaseData::CreateData(copy.Put())) return {};
   stored->CopyTo(copy.get());
-  const auto it = passwords.find(accountOf(stored));
+  const auto it = passwords.find(AccountOf(stored));
   const bool haveDigest = it != passwords.end() && !it->second.digest.isEmpty();
-  if (boolOf(stored, u"boolSaveAccountPassW", 0) && haveDigest) {
+  if (BoolOf(stored, u"boolSaveAccountPassW", 0) && haveDigest) {
     CBuffer digest(it->second.digest.constData(), DWORD(it->second.digest.size()));
     copy->SetMem(u"bufAccountPassW", digest.GetBuffer());
-  } else if (boolOf(stored, u"boolSaveAccountPassW", 0)) {
+  } else if (BoolOf(stored, u"boolSaveAccountPassW", 0)) {
     // Saved by another system user: this one has no password to offer nor to sign in with.
     copy->SetBool(u"boolSaveAccountPassW", 0);
     copy->SetBool(u"boolAutoLogin", 0);
@@ -288,7 +288,7 @@ HRESULT CLoginAccountMgr::GetAccountList(IBaseArray* list) {
 
 HRESULT CLoginAccountMgr::GetAccount(BSTR account, IBaseData* record) {
   const auto stored = Records();
-  const int at = findRecord(stored.get(), toQString(account));
+  const int at = FindRecord(stored.get(), ToQString(account));
   if (!record || at < 0) return E_FAIL;
   ComPtr<IBaseData> found;
   if (FAILED(stored->GetData(UINT(at), found.Put())) || !found) return E_FAIL;
@@ -297,12 +297,12 @@ HRESULT CLoginAccountMgr::GetAccount(BSTR account, IBaseData* record) {
 }
 
 HRESULT CLoginAccountMgr::ClearPassword(BSTR account) {
-  const QString text = toQString(account);
+  const QString text = ToQString(account);
   const auto stored = Records();
-  const int at = findRecord(stored.get(), text);
+  const int at = FindRecord(stored.get(), text);
   if (at < 0) return E_FAIL;
   ComPtr<IBaseData> record;
-  if (SUCCEEDED(stored->GetData(UINT(at), record.Put())) && record) setEmptyMem(record.get(), u"bufAccountPassW");
+  if (SUCCEEDED(stored->GetData(UINT(at), record.Put())) && record) SetEmptyMem(record.get(), u"bufAccountPassW");
   auto passwords = m_passwords.Load();
   if (const auto it = passwords.find(text); it != passwords.end()) {
     it->second.digest.clear();
@@ -313,10 +313,10 @@ HRESULT CLoginAccountMgr::ClearPassword(BSTR account) {
 }
 
 HRESULT CLoginAccountMgr::RemoveAccount(BSTR account) {
-  const QString text = toQString(account);
+  const QString text = ToQString(account);
   const auto stored = Records();
   if (stored) {
-    if (const int at = findRecord(stored.get(), text); at >= 0) (void)stored->RemoveAt(UINT(at));
+    if (const int at = FindRecord(stored.get(), text); at >= 0) (void)stored->RemoveAt(UINT(at));
     auto passwords = m_passwords.Load();
     if (passwords.erase(text) != 0) (void)m_passwords.Save(passwords);
     Flush();

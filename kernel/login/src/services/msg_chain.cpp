@@ -13,11 +13,11 @@ namespace {
 // Message numbers are shared by every chain of the module and never reused.
 DWORD g_lastMessageNumber = 0;
 
-DWORD nextMessageNumber() { return ++g_lastMessageNumber; }
+DWORD NextMessageNumber() { return ++g_lastMessageNumber; }
 
 // Calls `call` on every listener of interface Sink that the filter accepts for the texts.
 template <typename Sink>
-void announce(const QString& mainType, const QString& subType, const QString& key,
+void Announce(const QString& mainType, const QString& subType, const QString& key,
               const std::function<void(Sink*, BSTR, BSTR, BSTR)>& call) {
   ComPtr<IIMExtensionPoint> point;
   if (!CsCmd::GetExtensionPoint(uuidof<Sink>(), point.Put()) || !point) return;
@@ -36,50 +36,50 @@ void announce(const QString& mainType, const QString& subType, const QString& ke
   }
 }
 
-QString textOf(IBaseData* message, LPCWSTR name) {
+QString TextOf(IBaseData* message, LPCWSTR name) {
   QString text;
   (void)BaseData::GetStr(message, name, text);
   return text;
 }
 
-bool isTeachMsg(IBaseData* message) { return textOf(message, u"subtype") == u"teachmsg"_s; }
+bool IsTeachMsg(IBaseData* message) { return TextOf(message, u"subtype") == u"teachmsg"_s; }
 
-DWORD groupOf(IBaseData* message) {
+DWORD GroupOf(IBaseData* message) {
   ComPtr<IBaseData> payload;
   DWORD group = 0;
   if (SUCCEEDED(message->GetData(u"iMsgData", payload.Put())) && payload) (void)payload->GetDword(u"dwGroupId", &group);
   return group;
 }
 
-HRESULT copyText(const QString& text, BSTR* out) {
+HRESULT CopyText(const QString& text, BSTR* out) {
   if (!out) return E_POINTER;
-  *out = toBSTR(text);
+  *out = ToBstr(text);
   return S_OK;
 }
 
 }  // namespace
 
 void AnnounceTaken(const QString& mainType, const QString& subType, const QString& key, IBaseArray* messages) {
-  announce<IIMMsgChainReader>(mainType, subType, key,
+  Announce<IIMMsgChainReader>(mainType, subType, key,
                               [messages](IIMMsgChainReader* reader, BSTR main, BSTR sub, BSTR keyText) {
                                 (void)reader->OnMsgTaken(main, sub, keyText, messages);
                               });
 }
 
-HRESULT CMsgChain::GetMainType(BSTR* text) { return copyText(m_mainType, text); }
-HRESULT CMsgChain::GetSubType(BSTR* text) { return copyText(m_subType, text); }
-HRESULT CMsgChain::GetKey(BSTR* text) { return copyText(m_key, text); }
+HRESULT CMsgChain::GetMainType(BSTR* text) { return CopyText(m_mainType, text); }
+HRESULT CMsgChain::GetSubType(BSTR* text) { return CopyText(m_subType, text); }
+HRESULT CMsgChain::GetKey(BSTR* text) { return CopyText(m_key, text); }
 
 HRESULT CMsgChain::AddMsg(IBaseData* message, DWORD* number) {
   if (number) *number = 0;
   if (!message) return E_POINTER;
-  const DWORD assigned = nextMessageNumber();
-  if (isTeachMsg(message)) {
+  const DWORD assigned = NextMessageNumber();
+  if (IsTeachMsg(message)) {
     // One teaching message per group is queued; "DELETE_prepare" withdraws the queued one.
-    const bool withdraw = textOf(message, u"DELETE_teachmsg") == u"DELETE_prepare"_s;
-    const DWORD group = groupOf(message);
+    const bool withdraw = TextOf(message, u"DELETE_teachmsg") == u"DELETE_prepare"_s;
+    const DWORD group = GroupOf(message);
     for (const auto& [heldNumber, held] : m_messages) {
-      if (!isTeachMsg(held.get()) || groupOf(held.get()) != group) continue;
+      if (!IsTeachMsg(held.get()) || GroupOf(held.get()) != group) continue;
       if (!withdraw) return S_OK;
       (void)RemoveMsg(heldNumber);
       message->SetStr(u"DELETE_teachmsg", u"DELETE_teachmsg");
@@ -102,7 +102,7 @@ HRESULT CMsgChain::AddMsgs(IBaseArray* messages, DWORD* firstNumber, DWORD* last
   if (FAILED(messages->GetCount(&count))) return E_FAIL;
   DWORD first = 0, last = 0;
   for (UINT i = 0; i < count; ++i) {
-    last = nextMessageNumber();
+    last = NextMessageNumber();
     ComPtr<IBaseData> message;
     if (FAILED(messages->GetData(i, message.Put())) || !message) continue;
     m_messages.emplace(last, message);
@@ -176,7 +176,7 @@ bool CMsgChain::Matches(const QString& mainType, const QString& subType, const Q
 
 HRESULT CMsgChain::Match(BSTR mainType, BSTR subType, BSTR key, BOOL* result) {
   if (!result) return E_POINTER;
-  *result = Matches(toQString(mainType), toQString(subType), toQString(key)) ? 1 : 0;
+  *result = Matches(ToQString(mainType), ToQString(subType), ToQString(key)) ? 1 : 0;
   return S_OK;
 }
 
@@ -208,14 +208,14 @@ HRESULT CMsgChain::TakeAll() {
 
 void CMsgChain::AnnounceAdded(DWORD number) {
   const DWORD count = DWORD(m_messages.size());
-  announce<IIMMsgChainSink>(m_mainType, m_subType, m_key,
+  Announce<IIMMsgChainSink>(m_mainType, m_subType, m_key,
                             [number, count](IIMMsgChainSink* sink, BSTR main, BSTR sub, BSTR key) {
                               (void)sink->OnMsgAdded(main, sub, key, number, count);
                             });
 }
 
 void CMsgChain::AnnounceRemoved(DWORD number, DWORD count) {
-  announce<IIMMsgChainSink>(m_mainType, m_subType, m_key,
+  Announce<IIMMsgChainSink>(m_mainType, m_subType, m_key,
                             [number, count](IIMMsgChainSink* sink, BSTR main, BSTR sub, BSTR key) {
                               (void)sink->OnMsgRemoved(main, sub, key, number, count);
                             });

@@ -5,7 +5,7 @@ namespace kernel {
 
 namespace {
 // A missing text counts as empty; an empty text in the filter accepts anything.
-bool fits(IBaseData* element, LPCWSTR name, const QString& value) {
+bool Fits(IBaseData* element, LPCWSTR name, const QString& value) {
   QString text;
   (void)BaseData::GetStr(element, name, text);
   return text.isEmpty() || text == value;
@@ -23,8 +23,8 @@ HRESULT CIMMsgChainMatch::Match(IIMExtensionAgent* agent) {
   for (UINT i = 0; i < count; ++i) {
     ComPtr<IBaseData> element;
     if (FAILED(info->GetData(i, element.Put())) || !element) continue;
-    if (fits(element.get(), u"maintype", m_mainType) && fits(element.get(), u"subtype", m_subType) &&
-        fits(element.get(), u"key", m_key))
+    if (Fits(element.get(), u"maintype", m_mainType) && Fits(element.get(), u"subtype", m_subType) &&
+        Fits(element.get(), u"key", m_key))
       return S_OK;
   }
   return S_FALSE;

@@ -22,7 +22,7 @@ HRESULT CIMMsgChainMgr::GetChains(IBaseArray** chains) {
 HRESULT CIMMsgChainMgr::FindChain(BSTR mainType, BSTR subType, BSTR key, IMsgChain** chain) {
   if (!chain) return E_POINTER;
   *chain = nullptr;
-  const QString main = toQString(mainType), sub = toQString(subType), keyText = toQString(key);
+  const QString main = ToQString(mainType), sub = ToQString(subType), keyText = ToQString(key);
   for (const auto& entry : m_chains) {
     if (!entry.second->Matches(main, sub, keyText)) continue;
     *chain = ComPtr<IMsgChain>(entry.second.get()).Detach();
@@ -35,7 +35,7 @@ HRESULT CIMMsgChainMgr::GetChain(BSTR mainType, BSTR subType, BSTR key, IMsgChai
   if (!chain) return E_POINTER;
   if (SUCCEEDED(FindChain(mainType, subType, key, chain))) return S_OK;
   const DWORD number = ++g_lastChainNumber;
-  const ComPtr<CMsgChain> made = CMsgChain::Make(toQString(mainType), toQString(subType), toQString(key), number, this);
+  const ComPtr<CMsgChain> made = CMsgChain::Make(ToQString(mainType), ToQString(subType), ToQString(key), number, this);
   m_chains.emplace(number, made);
   *chain = ComPtr<IMsgChain>(made.get()).Detach();
   return S_OK;
@@ -45,7 +45,7 @@ HRESULT CIMMsgChainMgr::BroadcastMsg(BSTR mainType, BSTR subType, BSTR key, IBas
   ComPtr<IBaseArray> messages;
   if (!BaseData::CreateArray(messages.Put())) return E_OUTOFMEMORY;
   if (message) messages->AddData(message);
-  AnnounceTaken(toQString(mainType), toQString(subType), toQString(key), messages.get());
+  AnnounceTaken(ToQString(mainType), ToQString(subType), ToQString(key), messages.get());
   return S_OK;
 }
 

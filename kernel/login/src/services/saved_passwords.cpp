@@ -19,13 +19,13 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOwnerFolder = kOwnerOnly | QFileDevice::ExeOwner;
 
-QByteArray bytesOf(IBaseData* record, LPCWSTR name) {
+QByteArray BytesOf(IBaseData* record, LPCWSTR name) {
   CBuffer buffer;
   (void)BaseData::GetMem(record, name, buffer);
   return buffer.ToByteArray();
 }
 
-void setBytes(IBaseData* record, LPCWSTR name, const QByteArray& bytes) {
+void SetBytes(IBaseData* record, LPCWSTR name, const QByteArray& bytes) {
   CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
   record->SetMem(name, buffer.GetBuffer());
 }
@@ -55,7 +55,7 @@ std::map<QString, SavedPassword> SavedPasswordStore::Load() const {
     QString account;
     if (FAILED(records->GetData(i, record.Put())) || !record || !BaseData::GetStr(record.get(), u"bsAccount", account))
       continue;
-    entries[account] = {bytesOf(record.get(), u"bufAccountPassW"), bytesOf(record.get(), u"bufVerifyFlag")};
+    entries[account] = {BytesOf(record.get(), u"bufAccountPassW"), BytesOf(record.get(), u"bufVerifyFlag")};
   }
   return entries;
 }
@@ -72,8 +72,8 @@ bool SavedPasswordStore::Save(const std::map<QString, SavedPassword>& entries) c
     ComPtr<IBaseData> record;
     if (FAILED(records->CreateData(record.Put())) || !record) return false;
     record->SetStr(u"bsAccount", BaseData::Wide(account));
-    setBytes(record.get(), u"bufAccountPassW", saved.digest);
-    setBytes(record.get(), u"bufVerifyFlag", saved.verifyFlag);
+    SetBytes(record.get(), u"bufAccountPassW", saved.digest);
+    SetBytes(record.get(), u"bufVerifyFlag", saved.verifyFlag);
   }
   ComPtr<IBuffer> packed;
   CBuffer bytes;

@@ -10,7 +10,7 @@ constexpr INT64 kFirstDay = -657434;  // 0100-01-01
 constexpr INT64 kLastDay = 2958465;   // 9999-12-31
 
 // Days since 1970-01-01 to the proleptic Gregorian calendar date.
-void civilFromDays(INT64 days, int& year, int& month, int& day) {
+void CivilFromDays(INT64 days, int& year, int& month, int& day) {
   days += 719468;
   const INT64 era = (days >= 0 ? days : days - 146096) / 146097;
   const INT64 dayOfEra = days - era * 146097;
@@ -35,7 +35,7 @@ std::tm* SecondsToDate(std::tm* out, INT64 seconds) {
     return out;
   }
   int year = 0, month = 0, day = 0;
-  civilFromDays(variantDay - kUnixEpochDay, year, month, day);
+  CivilFromDays(variantDay - kUnixEpochDay, year, month, day);
   out->tm_mday = day;
   out->tm_mon = month - 1;
   out->tm_year = year;

@@ -16,22 +16,22 @@ namespace {
 
 constexpr LONG kChannelTcp = 2;
 
-BYTE requestByte(IBaseData* request, LPCWSTR name, BYTE fallback) {
+BYTE RequestByte(IBaseData* request, LPCWSTR name, BYTE fallback) {
   BYTE value = fallback;
   if (request && FAILED(request->GetByte(name, &value))) value = fallback;
   return value;
 }
 
-WORD requestWord(IBaseData* request, LPCWSTR name) {
+WORD RequestWord(IBaseData* request, LPCWSTR name) {
   WORD value = 0xFFFF;
   if (!request || FAILED(request->GetWord(name, &value))) return 0xFFFF;
   return value;
 }
 
-void logMisc(LONG level, const QString& text) { TextLog::Write(level, u"MiscSvrListMgr", text); }
+void LogMisc(LONG level, const QString& text) { TextLog::Write(level, u"MiscSvrListMgr", text); }
 
 // A new client-server processor to `server`, started; null when it cannot be made or started.
-HRESULT startProcessor(const ServiceSource& services, const BalanceServer& server,
+HRESULT StartProcessor(const ServiceSource& services, const BalanceServer& server,
                        ComPtr<IIMCSProcessorForLogin>& processor, bool* startFailed = nullptr) {
   const auto connections = FindService<IIMConnectionMgr>(services);
   if (!connections || FAILED(connections->CreateCSProcessor(processor.Put())) || !processor) return E_FAIL;
@@ -119,7 +119,7 @@ HRESULT CServerListMgr::SendForType(BYTE type, IBaseData* request) {
     if (FAILED(hr)) return hr;
     server.address = address.ToQString();
     ComPtr<IIMCSProcessorForLogin> processor;
-    if (FAILED(startProcessor(m_services, server, processor))) return E_FAIL;
+    if (FAILED(StartProcessor(m_services, server, processor))) return E_FAIL;
     if (FAILED(ComPtr<IIMCSProcessorForLogin>(processor).As(sender)) || !sender) return E_FAIL;
   }
   request->SetBool(u"bCsCmdNoCyrpt", 1);
@@ -132,9 +132,9 @@ HRESULT CServerListMgr::RemoveSink(IKeyedCallbackSink* sink) {
 }
 
 HRESULT CServerListMgr::OnReply(IBaseData* reply, IBaseData* request) {
-  if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) return E_FAIL;
-  if (requestWord(request, u"wSubCmdNo:") != 0) return S_OK;
-  const BYTE type = requestByte(request, u"ServerType", 0);
+  if (RequestWord(request, u"wCsCmdNo:") != kServerListCommand) return E_FAIL;
+  if (RequestWord(request, u"wSubCmdNo:") != 0) return S_OK;
+  const BYTE type = RequestByte(request, u"ServerType", 0);
   DWORD retCode = 0xFFFFFFFF;
   if (!reply || FAILED(reply->GetDword(u"dwRetCode", &retCode))) retCode = 0xFFFFFFFF;
   ComPtr<IBaseData> result;
@@ -169,9 +169,9 @@ HRESULT CServerListMgr::OnReply(IBaseData* reply, IBaseData* request) {
 }
 
 HRESULT CServerListMgr::OnTimeOut(IBaseData* request) {
-  if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) return E_FAIL;
-  if (requestWord(request, u"wSubCmdNo:") != 0) return S_OK;
-  Finish(CallbackResult::TimeOut, requestByte(request, u"ServerType", 0), nullptr);
+  if (RequestWord(request, u"wCsCmdNo:") != kServerListCommand) return E_FAIL;
+  if (RequestWord(request, u"wSubCmdNo:") != 0) return S_OK;
+  Finish(CallbackResult::TimeOut, RequestByte(request, u"ServerType", 0), nullptr);
   return S_OK;
 }
 
@@ -217,13 +217,13 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
   }
   ComPtr<IIMCSProcessorForLogin> processor;
   bool startFailed = false;
-  if (FAILED(startProcessor(m_services, server, processor, &startFailed))) {
+  if (FAILED(StartProcessor(m_services, server, processor, &startFailed))) {
     if (startFailed) {
-      logMisc(2, u"RequestMiscSvrList Start failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
+      LogMisc(2, u"RequestMiscSvrList Start failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
                                                                           QString::number(server.port)));
       if (balanceServers) balanceServers->OnConnFailIP(server.address, server.port);
     } else {
-      logMisc(2, u"RequestMiscSvrList SetServerInfo failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
+      LogMisc(2, u"RequestMiscSvrList SetServerInfo failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
                                                                                   QString::number(server.port)));
     }
     return E_FAIL;
@@ -237,7 +237,7 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
   request->SetByte(u"cNetWorkType", OwnNetType(m_services));
   m_processors[type] = processor;
   if (FAILED(CSRequest::SendVia<CMiscServerListCodec>(sender.get(), request.get(), m_adapter.get()))) {
-    logMisc(2, u"RequestMiscSvrList SendData failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
+    LogMisc(2, u"RequestMiscSvrList SendData failed(cType:%1,%2:%3)"_s.arg(QString::number(type), server.address,
                                                                            QString::number(server.port)));
     if (balanceServers) balanceServers->OnConnFailIP(server.address, server.port);
     m_processors.erase(type);
@@ -248,7 +248,7 @@ HRESULT CMiscSvrListMgr::RequestMiscSvrList(BYTE type, IKeyedCallbackSink* sink)
 }
 
 HRESULT CMiscSvrListMgr::OnReply(IBaseData* reply, IBaseData* request) {
-  if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) {
+  if (RequestWord(request, u"wCsCmdNo:") != kServerListCommand) {
     TextLog::Assert(u"Unhandled Case!"_s);
     return E_FAIL;
   }
@@ -271,7 +271,7 @@ HRESULT CMiscSvrListMgr::OnReply(IBaseData* reply, IBaseData* request) {
 }
 
 HRESULT CMiscSvrListMgr::OnTimeOut(IBaseData* request) {
-  if (requestWord(request, u"wCsCmdNo:") != kServerListCommand) {
+  if (RequestWord(request, u"wCsCmdNo:") != kServerListCommand) {
     TextLog::Assert(u"Unhandled Case!"_s);
     return E_FAIL;
   }
@@ -280,11 +280,11 @@ HRESULT CMiscSvrListMgr::OnTimeOut(IBaseData* request) {
 }
 
 void CMiscSvrListMgr::Finish(LONG code, IBaseData* data, IBaseData* request) {
-  const BYTE type = requestByte(request, u"cType", 0);
+  const BYTE type = RequestByte(request, u"cType", 0);
   if (code == CallbackResult::Success)
-    logMisc(3, u"Callback_GetMiscSvrList succeed(cType:%1,%2)"_s.arg(type).arg(code));
+    LogMisc(3, u"Callback_GetMiscSvrList succeed(cType:%1,%2)"_s.arg(type).arg(code));
   else
-    logMisc(2, u"Callback_GetMiscSvrList failed(cType:%1,%2)"_s.arg(type).arg(code));
+    LogMisc(2, u"Callback_GetMiscSvrList failed(cType:%1,%2)"_s.arg(type).arg(code));
   m_requests.CompleteKey(code, type, data);
   m_processors.erase(type);
 }

@@ -13,12 +13,12 @@
 namespace kernel {
 
 namespace {
-HRESULT createLane(REFIID riid, void** object) { return CSinkHelperImpl::Create()->QueryInterface(riid, object); }
+HRESULT CreateLane(REFIID riid, void** object) { return CSinkHelperImpl::Create()->QueryInterface(riid, object); }
 }  // namespace
 
 std::span<const ServedClass> LoginServiceClasses() {
   static const ServedClass classes[] = {
-      {&CLSID_CSinkHelperImpl, u"CSinkHelperImpl", createLane},
+      {&CLSID_CSinkHelperImpl, u"CSinkHelperImpl", CreateLane},
       {&CLSID_CMsgChain, u"CMsgChain", CreateServed<CMsgChain>},
       {&CLSID_CIMMsgChainMgr, u"CIMMsgChainMgr", CreateServed<CIMMsgChainMgr>},
       {&CLSID_CIMMsgChainMatch, u"CIMMsgChainMatch", CreateServed<CIMMsgChainMatch>},

@@ -18,9 +18,9 @@ namespace {
 constexpr DWORD kMinRefreshSeconds = 300;
 constexpr DWORD kMaxRefreshSeconds = 24 * 3600;
 
-void unhandled() { ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"%s", u"Unhandled Case!"); }
+void Unhandled() { ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", u"%s", u"Unhandled Case!"); }
 
-WORD wordOf(IBaseData* data, LPCWSTR name) {
+WORD WordOf(IBaseData* data, LPCWSTR name) {
   WORD value = 0xFFFF;
   if (!data || FAILED(data->GetWord(name, &value))) return 0xFFFF;
   return value;
@@ -131,9 +131,9 @@ HRESULT CServiceTicketMgr::SetTicketData(IBuffer* ticket) {
 
 HRESULT CServiceTicketMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (!reply || !request) return E_INVALIDARG;
-  if (wordOf(request, u"wCsCmdNo:") != kTicketCommand) return E_FAIL;
-  if (wordOf(request, u"wSubCmdNo:") != 0) {
-    unhandled();
+  if (WordOf(request, u"wCsCmdNo:") != kTicketCommand) return E_FAIL;
+  if (WordOf(request, u"wSubCmdNo:") != 0) {
+    Unhandled();
     return E_FAIL;
   }
   DWORD code = 0xFFFFFFFF;
@@ -178,9 +178,9 @@ HRESULT CServiceTicketMgr::OnReply(IBaseData* reply, IBaseData* request) {
 }
 
 HRESULT CServiceTicketMgr::OnTimeOut(IBaseData* request) {
-  if (!request || wordOf(request, u"wCsCmdNo:") != kTicketCommand) return E_FAIL;
-  if (wordOf(request, u"wSubCmdNo:") != 0) {
-    unhandled();
+  if (!request || WordOf(request, u"wCsCmdNo:") != kTicketCommand) return E_FAIL;
+  if (WordOf(request, u"wSubCmdNo:") != 0) {
+    Unhandled();
     return E_FAIL;
   }
   request->SetStr(u"@CallbackResult_strFailPrompt", u"CServiceTicketMgr::CsUpdateTicket_OnTimeOut");

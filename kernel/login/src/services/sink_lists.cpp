@@ -3,12 +3,12 @@
 #include <algorithm>
 
 template <typename Sink>
-static bool contains(const std::vector<ComPtr<Sink>>& list, Sink* sink) {
+static bool Contains(const std::vector<ComPtr<Sink>>& list, Sink* sink) {
   return std::any_of(list.begin(), list.end(), [sink](const ComPtr<Sink>& held) { return held.get() == sink; });
 }
 
 template <typename Sink>
-static void eraseSink(std::vector<ComPtr<Sink>>& list, Sink* sink) {
+static void EraseSink(std::vector<ComPtr<Sink>>& list, Sink* sink) {
   list.erase(std::remove_if(list.begin(), list.end(), [sink](const ComPtr<Sink>& held) { return held.get() == sink; }),
              list.end());
 }
@@ -19,10 +19,10 @@ CCallbackSinkList::~CCallbackSinkList() { Cancel(); }
 
 void CCallbackSinkList::Add(ISinkHelper* sink) {
   m_busy = true;
-  if (sink && !contains(m_sinks, sink)) m_sinks.emplace_back(sink);
+  if (sink && !Contains(m_sinks, sink)) m_sinks.emplace_back(sink);
 }
 
-void CCallbackSinkList::Remove(ISinkHelper* sink) { eraseSink(m_sinks, sink); }
+void CCallbackSinkList::Remove(ISinkHelper* sink) { EraseSink(m_sinks, sink); }
 
 void CCallbackSinkList::Complete(LONG code, IBaseData* data) {
   // Taken out first: the taken references keep each sink alive through its call.
@@ -48,7 +48,7 @@ void CKeyedSinkMap::AddSink(DWORD key, IKeyedSinkBase* sink) {
   m_pending.insert(key);
   if (!sink) return;
   auto& list = m_sinks[key];
-  if (!contains(list, sink)) list.emplace_back(sink);
+  if (!Contains(list, sink)) list.emplace_back(sink);
 }
 
 std::vector<ComPtr<IKeyedSinkBase>> CKeyedSinkMap::TakeKey(DWORD key) {
@@ -72,13 +72,13 @@ int CKeyedSinkMap::ErasePending(DWORD key) { return int(m_pending.erase(key)); }
 void CKeyedSinkMap::RemoveSink(DWORD key, IKeyedSinkBase* sink) {
   const auto it = m_sinks.find(key);
   if (it == m_sinks.end()) return;
-  eraseSink(it->second, sink);
+  EraseSink(it->second, sink);
   if (it->second.empty()) m_sinks.erase(it);
 }
 
 void CKeyedSinkMap::RemoveSinkEverywhere(IKeyedSinkBase* sink) {
   for (auto it = m_sinks.begin(); it != m_sinks.end();) {
-    eraseSink(it->second, sink);
+    EraseSink(it->second, sink);
     it = it->second.empty() ? m_sinks.erase(it) : std::next(it);
   }
 }

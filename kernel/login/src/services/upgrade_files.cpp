@@ -14,33 +14,33 @@ namespace kernel::upgrade {
 
 namespace {
 
-QStringList readLines(const QString& path) {
+QStringList ReadLines(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  QString text = port::fromCp936(file.readAll());
+  QString text = port::FromCp936(file.readAll());
   text.remove(u'\r');
   QStringList lines = text.split(u'\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
 }
 
-bool writeLines(const QString& path, const QStringList& lines) {
+bool WriteLines(const QString& path, const QStringList& lines) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   for (const QString& line : lines) {
-    file.write(port::toCp936(line));
+    file.write(port::ToCp936(line));
     file.write("\r\n");
   }
   return file.commit();
 }
 
-bool isSection(const QString& line, const QString& section) {
+bool IsSection(const QString& line, const QString& section) {
   const QString trimmed = line.trimmed();
   return trimmed.startsWith(u'[') && trimmed.endsWith(u']') &&
          trimmed.mid(1, trimmed.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
 }
 
-bool isKey(const QString& line, const QString& key) {
+bool IsKey(const QString& line, const QString& key) {
   const qsizetype eq = line.indexOf(u'=');
   return eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0;
 }
@@ -48,28 +48,28 @@ bool isKey(const QString& line, const QString& key) {
 }  // namespace
 
 bool WriteProfileString(const QString& path, const QString& section, const QString& key, const QString& value) {
-  QStringList lines = readLines(path);
+  QStringList lines = ReadLines(path);
   const QString entry = key + u'=' + value;
   qsizetype at = -1;
   for (qsizetype i = 0; i < lines.size(); ++i)
-    if (isSection(lines[i], section)) {
+    if (IsSection(lines[i], section)) {
       at = i;
       break;
     }
   if (at < 0) {
     lines << u"[%1]"_s.arg(section) << entry;
-    return writeLines(path, lines);
+    return WriteLines(path, lines);
   }
   qsizetype end = at + 1;
   while (end < lines.size() && !lines[end].trimmed().startsWith(u'[')) {
-    if (isKey(lines[end], key)) {
+    if (IsKey(lines[end], key)) {
       lines[end] = entry;
-      return writeLines(path, lines);
+      return WriteLines(path, lines);
     }
     ++end;
   }
   lines.insert(end, entry);
-  return writeLines(path, lines);
+  return WriteLines(path, lines);
 }
 
 int CleanGarbageList(const QString& listPath, const QString& installFolder) {
@@ -77,7 +77,7 @@ int CleanGarbageList(const QString& listPath, const QString& installFolder) {
   const QString root = QDir::cleanPath(installFolder) + u'/';
   QStringList left;
   int deleted = 0;
-  for (QString line : readLines(listPath)) {
+  for (QString line : ReadLines(listPath)) {
     line = line.trimmed();
     if (line.isEmpty()) continue;
     line.replace(u'\\', u'/');
@@ -98,7 +98,7 @@ int CleanGarbageList(const QString& listPath, const QString& installFolder) {
   if (left.isEmpty())
     (void)QFile::remove(listPath);
   else
-    (void)writeLines(listPath, left);
+    (void)WriteLines(listPath, left);
   return deleted;
 }
 

@@ -7,7 +7,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-kernel::VersionRecord& record() {
+kernel::VersionRecord& Record() {
   static kernel::VersionRecord instance;
   return instance;
 }
@@ -15,18 +15,18 @@ kernel::VersionRecord& record() {
 
 namespace Version {
 
-BOOL LoadVersionFile() { return record().Load(kernel::VersionFilePath()) ? 1 : 0; }
+BOOL LoadVersionFile() { return Record().Load(kernel::VersionFilePath()) ? 1 : 0; }
 
-DWORD GetBuildNumber() { return record().BuildNumber(); }
-BYTE GetMainVersion() { return record().MainVersion(); }
-BYTE GetSubVersion() { return record().SubVersion(); }
-WORD GetVersionTag() { return record().VersionTag(); }
-WORD GetWord1() { return record().Word1(); }
-WORD GetWord2() { return record().Word2(); }
-BYTE GetByte6() { return record().Byte6(); }
-BYTE GetByte7() { return record().Byte7(); }
-DWORD GetDword1() { return record().Dword1(); }
-QString GetVersionText() { return record().VersionText(); }
+DWORD GetBuildNumber() { return Record().BuildNumber(); }
+BYTE GetMainVersion() { return Record().MainVersion(); }
+BYTE GetSubVersion() { return Record().SubVersion(); }
+WORD GetVersionTag() { return Record().VersionTag(); }
+WORD GetWord1() { return Record().Word1(); }
+WORD GetWord2() { return Record().Word2(); }
+BYTE GetByte6() { return Record().Byte6(); }
+BYTE GetByte7() { return Record().Byte7(); }
+DWORD GetDword1() { return Record().Dword1(); }
+QString GetVersionText() { return Record().VersionText(); }
 QString GetProductText() { return u"Zorvik"_s + u"3.1"_s; }
 QString GetProductVersionText() { return GetProductText() + u' ' + GetVersionText(); }
 

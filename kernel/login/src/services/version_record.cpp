@@ -40,7 +40,7 @@ QString VersionRecord::VersionText() const {
 }
 
 QString VersionFilePath() {
-  const QString installFolder = QFileInfo(port::programFolder()).dir().absolutePath();
+  const QString installFolder = QFileInfo(port::ProgramFolder()).dir().absolutePath();
   return installFolder + u"/Data/version.db"_s;
 }
 

@@ -32,7 +32,7 @@ REGINFO EmptyRecord() {
 
 }  // namespace
 
-CIMAPI::CIMAPI() : m_accessKey(marshald::callerKey()) {}
+CIMAPI::CIMAPI() : m_accessKey(marshald::CallerKey()) {}
 
 CIMAPI::~CIMAPI() {
   if (m_window) DestroyWindow(m_window);
@@ -48,7 +48,7 @@ void CIMAPI::Connect() {
   if (!m_host) m_host = CreateHost();
   if (!m_host) {
     // Register the host program and its proxy library, then try once more.
-    const QString folder = port::programFolder();
+    const QString folder = port::ProgramFolder();
     QProcess registration;
     registration.start(folder + u"/spanhost"_s, {u"/RegServer"_s});
     if (registration.waitForStarted(5000)) (void)registration.waitForFinished(5000);
@@ -113,7 +113,7 @@ HRESULT CIMAPI::IsAccountRunning(BSTR account, DWORD uin, BOOL* exists, LONG* co
 }
 
 HRESULT CIMAPI::SetAccessKey(BSTR key) {
-  if (key != m_accessKey.get()) m_accessKey = BStr(toQString(key));
+  if (key != m_accessKey.get()) m_accessKey = BStr(ToQString(key));
   return S_OK;
 }
 

@@ -41,7 +41,7 @@ LRESULT EventWindowProc(HWND, UINT message, WPARAM, LPARAM) {
   return 0;
 }
 
-BSTR Copy(const QString& text) { return toBSTR(text); }
+BSTR Copy(const QString& text) { return ToBstr(text); }
 
 }  // namespace
 
@@ -254,7 +254,7 @@ HRESULT CIMCenter::Login(BSTR account, const BYTE* digest, WORD status, WORD sub
                          ISinkHelper* sink) {
   if (SigningIn()) return E_FAIL;
   CallScope scope(*this);
-  m_bsAccount_Login = toQString(account);
+  m_bsAccount_Login = ToQString(account);
   m_spLoginData.SetData(digest, digest ? 16 : 0);
   if (status != 0 && status != 255)
     m_wStatus_Login = status;

@@ -44,7 +44,7 @@ HRESULT CIMInfoAPI::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown*
 
 HRESULT CIMInfoAPI::GetApiObject(BSTR name, LONG, IDispatch** object) {
   if (!object) return E_INVALIDARG;
-  if (!name || QString::compare(toQString(name), QString::fromUtf16(kObjectName), Qt::CaseInsensitive) != 0)
+  if (!name || QString::compare(ToQString(name), QString::fromUtf16(kObjectName), Qt::CaseInsensitive) != 0)
     return E_FAIL;
   IIMInfoAPI* self = this;
   self->AddRef();

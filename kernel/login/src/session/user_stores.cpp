@@ -44,7 +44,7 @@ void OpenHistory(DWORD uin, bool afterSignOut = false) {
 
 QString FolderOrProgram(const QString& configured, QStandardPaths::StandardLocation location) {
   QString folder = configured.isEmpty() ? QStandardPaths::writableLocation(location) : configured;
-  if (folder.isEmpty()) folder = port::programFolder();
+  if (folder.isEmpty()) folder = port::ProgramFolder();
   return folder;
 }
 

@@ -19,13 +19,13 @@ constexpr char16_t kEnableSound[] = u"EnableSound";
 }  // namespace
 
 QString InstallationFolder() {
-  QDir folder(port::programFolder());
+  QDir folder(port::ProgramFolder());
   if (!folder.cdUp()) return QString();
   const QString path = folder.absolutePath();
   return path.endsWith(u'/') ? path : path + u'/';
 }
 
-CSoundMgr::~CSoundMgr() { port::closeMedia(m_mciDevice); }
+CSoundMgr::~CSoundMgr() { port::CloseMedia(m_mciDevice); }
 
 HRESULT CSoundMgr::GetClassInfo(ITypeInfo** info) {
   if (info) *info = nullptr;
@@ -76,8 +76,8 @@ HRESULT CSoundMgr::SetSoundFile(BSTR event, BSTR file) {
 }
 
 void CSoundMgr::StopAll() {
-  port::stopSoundFile();
-  port::closeMedia(std::exchange(m_mciDevice, 0));
+  port::StopSoundFile();
+  port::CloseMedia(std::exchange(m_mciDevice, 0));
 }
 
 HRESULT CSoundMgr::Play(BSTR event, BOOL loop, BOOL stop, BOOL useMci) {
@@ -88,10 +88,10 @@ HRESULT CSoundMgr::Play(BSTR event, BOOL loop, BOOL stop, BOOL useMci) {
   if (file.Length() == 0) return E_FAIL;
   // Failures to play are not reported: a file that cannot be decoded plays nothing.
   if (useMci) {
-    m_mciDevice = port::openMediaFile(file.ToQString());
-    (void)port::playMedia(m_mciDevice);
+    m_mciDevice = port::OpenMediaFile(file.ToQString());
+    (void)port::PlayMedia(m_mciDevice);
   } else {
-    (void)port::playSoundFile(file.ToQString(), loop != 0);
+    (void)port::PlaySoundFile(file.ToQString(), loop != 0);
   }
   return S_OK;
 }

@@ -19,17 +19,17 @@ struct Event {
 class Listener final : public ComObject<Listener, SingleThreadCount, IIMMsgChainSink, IIMMsgChainReader> {
  public:
   HRESULT OnMsgAdded(BSTR m, BSTR s, BSTR k, DWORD number, DWORD count) override {
-    events.push_back({u"added"_s, toQString(m), toQString(s), toQString(k), number, count});
+    events.push_back({u"added"_s, ToQString(m), ToQString(s), ToQString(k), number, count});
     return S_OK;
   }
   HRESULT OnMsgRemoved(BSTR m, BSTR s, BSTR k, DWORD number, DWORD count) override {
-    events.push_back({u"removed"_s, toQString(m), toQString(s), toQString(k), number, count});
+    events.push_back({u"removed"_s, ToQString(m), ToQString(s), ToQString(k), number, count});
     return S_OK;
   }
   HRESULT OnMsgTaken(BSTR m, BSTR s, BSTR k, IBaseArray* messages) override {
     UINT count = 0;
     if (messages) (void)messages->GetCount(&count);
-    events.push_back({u"taken"_s, toQString(m), toQString(s), toQString(k), 0, count});
+    events.push_back({u"taken"_s, ToQString(m), ToQString(s), ToQString(k), 0, count});
     return S_OK;
   }
   std::vector<Event> events;

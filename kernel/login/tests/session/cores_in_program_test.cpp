@@ -18,10 +18,10 @@ namespace {
 // empty for no object.
 template <typename I>
 QString ClassFile(const ComPtr<I>& object) {
-  return object ? port::moduleFileOf(*reinterpret_cast<void* const*>(object.get())) : QString();
+  return object ? port::ModuleFileOf(*reinterpret_cast<void* const*>(object.get())) : QString();
 }
 
-QString ProgramFile() { return port::moduleFileOf(reinterpret_cast<const void*>(&ProgramFile)); }
+QString ProgramFile() { return port::ModuleFileOf(reinterpret_cast<const void*>(&ProgramFile)); }
 
 TEST(KernelTestCores, MakeKernelsComponentsInTheProgram) {
   const struct {

@@ -27,7 +27,7 @@ namespace {
 class NamedProvider final : public ComObject<NamedProvider, SingleThreadCount, IIMAPIObjectProvider> {
  public:
   HRESULT GetApiObject(BSTR name, LONG, IDispatch** object) override {
-    if (toQString(name) != u"iminfoobject"_s) return E_FAIL;
+    if (ToQString(name) != u"iminfoobject"_s) return E_FAIL;
     IIMInfoAPI* made = CIMInfoAPI::Make().Detach();
     *object = made;
     return S_OK;
@@ -62,7 +62,7 @@ TEST(IMInfoAPI, ReachedByNameThroughTheRegisteredObject) {
   VARIANT name;
   ASSERT_EQ(infoApi->GetObjectName(&name), S_OK);
   ASSERT_EQ(name.vt, VT_BSTR);
-  EXPECT_EQ(toQString(name.bstrVal), u"iminfoobject"_s);
+  EXPECT_EQ(ToQString(name.bstrVal), u"iminfoobject"_s);
   (void)VariantClear(&name);
   VARIANT version;
   ASSERT_EQ(infoApi->GetInfo(0, VARIANT{}, &version), S_OK);
@@ -79,11 +79,11 @@ using RealHost = testing_host::HostEnvironment;
 // The program registered to serve the host's class; empty while it is not registered.
 QString registeredHostProgram() {
   const QString key = u"CLSID\\"_s + CLSID_IMAppManager.ToString() + u"\\LocalServer32"_s;
-  return port::registry::value(port::registry::Root::ClassesRoot, key, {}).value_or(QString());
+  return port::registry::Value(port::registry::Root::ClassesRoot, key, {}).value_or(QString());
 }
 
 TEST_F(RealHost, StartRegistersTheHostProgramThenTheSignedInAccountIsSeen) {
-  ASSERT_TRUE(QFile::exists(port::programFolder() + u"/spanhost"_s));
+  ASSERT_TRUE(QFile::exists(port::ProgramFolder() + u"/spanhost"_s));
   ASSERT_TRUE(registeredHostProgram().isEmpty());
   const auto loadThread = port::NamedEvent::Create(u"EventLoadThread%1"_s.arg(port::GetCurrentProcessId()));
   loadThread->reset();
@@ -92,7 +92,7 @@ TEST_F(RealHost, StartRegistersTheHostProgramThenTheSignedInAccountIsSeen) {
   IIMAPIHost* host = api.get();
   ASSERT_EQ(static_cast<IIMObject*>(api.get())->OnStart(), S_OK);
   EXPECT_TRUE(loadThread->Wait(0));  // the launcher's load thread may let go
-  EXPECT_EQ(registeredHostProgram(), port::programFolder() + u"/spanhost"_s);
+  EXPECT_EQ(registeredHostProgram(), port::ProgramFolder() + u"/spanhost"_s);
 
   BOOL exists = 1;
   LONG count = -1;
@@ -119,7 +119,7 @@ TEST_F(RealHost, StartRegistersTheHostProgramThenTheSignedInAccountIsSeen) {
   BStr wrong(u"00000000-0000-0000-0000-000000000000"_s);
   EXPECT_EQ(host->SetAccessKey(wrong.get()), S_OK);
   EXPECT_TRUE(FAILED(host->IsAccountRunning(bob.get(), 0, &exists, &count)));
-  BStr key(marshald::callerKey());
+  BStr key(marshald::CallerKey());
   EXPECT_EQ(host->SetAccessKey(key.get()), S_OK);
 
   // Stop takes the process off the host's list and lets the host end.

@@ -49,7 +49,7 @@ class ResultSink final : public ComObject<ResultSink, SingleThreadCount, ISinkHe
 class NetEvents final : public ComObject<NetEvents, SingleThreadCount, IIMNetEventSink> {
  public:
   HRESULT OnKicked(BSTR prompt) override {
-    kicked = toQString(prompt);
+    kicked = ToQString(prompt);
     return S_OK;
   }
   HRESULT OnNetLost(LONG* relogin) override {

@@ -29,17 +29,17 @@ class SoundMgrTest : public ::testing::Test {
     // The registry finds its database files through the file-system root view.
     if (!StorageBase::FileView::IsFileViewExist(u"OSRoot:"_s))
       (void)StorageBase::FileView::CreateFileView(FILESYSTEM_WINDOWS, QString(), u"OSRoot:"_s, 0, 0);
-    m_storage = port::Module::Load(port::programFolder() + u"/libStorage.so"_s);
+    m_storage = port::Module::Load(port::ProgramFolder() + u"/libStorage.so"_s);
     ASSERT_TRUE(m_storage);
     ASSERT_EQ(m_storage->CreateInstance(kStorageRegistry, uuidof<IIMRegistry>(), m_registry.PutVoid()), S_OK);
     ASSERT_EQ(m_registry->SetAllUserPath(b(m_dir.filePath(u"global.db"_s)).get()), S_OK);
-    m_previousDevice = port::setDefaultSoundDevice(m_device);
+    m_previousDevice = port::SetDefaultSoundDevice(m_device);
     m_sounds = makeManager();
   }
   void TearDown() override {
     if (m_sounds) (void)m_sounds->Play(nullptr, 0, 1, 0);
     m_sounds = nullptr;  // closes its media device
-    port::setDefaultSoundDevice(m_previousDevice);
+    port::SetDefaultSoundDevice(m_previousDevice);
   }
 
   ComPtr<kernel::CSoundMgr> makeManager() {
@@ -70,7 +70,7 @@ class SoundMgrTest : public ::testing::Test {
   }
   static port::PcmClip clipOf(const QString& path) {
     port::PcmClip clip;
-    EXPECT_EQ(port::readWavFile(path, clip), port::WavError::None) << path.toStdString();
+    EXPECT_EQ(port::ReadWavFile(path, clip), port::WavError::None) << path.toStdString();
     return clip;
   }
 
@@ -87,7 +87,7 @@ TEST_F(SoundMgrTest, FirstUseWritesTheDefaultsPointingAtTheInstalledSounds) {
   ASSERT_EQ(m_sounds->GetEnableSound(&enabled), S_OK);
   EXPECT_EQ(enabled, 1);
 
-  const QString installation = QFileInfo(port::programFolder()).absolutePath() + u'/';
+  const QString installation = QFileInfo(port::ProgramFolder()).absolutePath() + u'/';
   EXPECT_EQ(kernel::InstallationFolder(), installation);
   EXPECT_EQ(fileOf(u"Online"_s), installation + u"Skin/Sound/online.wav"_s);
   EXPECT_EQ(fileOf(u"MsgCome"_s), installation + u"Skin/Sound/msg.wav"_s);

@@ -15,7 +15,7 @@ namespace c2cpic {
 namespace {
 
 template <typename I>
-ComPtr<I> createObject() {
+ComPtr<I> CreateObject() {
   ComPtr<IIMPlatformCore> core;
   ComPtr<I> object;
   if (PlatformCore::GetCore(core.Put()) && core) (void)core->CreateObject(object.Put());
@@ -32,8 +32,8 @@ class Platform final : public C2CEnvironment {
     if (!manager || FAILED(manager->CreateLongConnection(0, connection.Put(), 0, session))) return {};
     return connection;
   }
-  ComPtr<IFileSender> CreateSender() override { return createObject<IFileSender>(); }
-  ComPtr<IFileReceiver> CreateReceiver() override { return createObject<IFileReceiver>(); }
+  ComPtr<IFileSender> CreateSender() override { return CreateObject<IFileSender>(); }
+  ComPtr<IFileReceiver> CreateReceiver() override { return CreateObject<IFileReceiver>(); }
   DWORD SelfUin() override { return peer_lookups::SelfUin(m_services); }
   WORD SelfStatus() override {
     const auto status = FindService<IContactStatusMgr>(m_services);

@@ -20,7 +20,7 @@ namespace {
 const QString kImageFolder = u"UserDataImage:"_s;
 const QString kCustomFaceFolder = u"UserDataCustomFace:"_s;
 
-ComPtr<IIMMsgImage> pictureAt(IIMMsgPack* pack, LONG index) {
+ComPtr<IIMMsgImage> PictureAt(IIMMsgPack* pack, LONG index) {
   ComPtr<IIMMsgElement> element;
   ComPtr<IIMMsgImage> image;
   BYTE type = 0;
@@ -30,13 +30,13 @@ ComPtr<IIMMsgImage> pictureAt(IIMMsgPack* pack, LONG index) {
   return image;
 }
 
-QString pathOf(IIMMsgImage* image) {
+QString PathOf(IIMMsgImage* image) {
   BStr path;
   return SUCCEEDED(image->GetPath(path.Put())) ? path.ToQString() : QString();
 }
 
 // The name both sides use for a picture file being sent; empty when it cannot be hashed.
-QString sendName(const QString& path) {
+QString SendName(const QString& path) {
   if (path.startsWith(kCustomFaceFolder)) return path.mid(path.lastIndexOf(u'\\') + 1).section(u'/', -1);
   CBuffer digest;
   DWORD size = 0;
@@ -63,7 +63,7 @@ HRESULT CC2CImageTransferMgr::QueryInterface(REFIID riid, void** object) {
 
 PeerTasks* CC2CImageTransferMgr::TasksFor(DWORD peer) {
   if (peer == 0) {
-    log(2, u"UIN ERROR"_s);
+    Log(2, u"UIN ERROR"_s);
     return nullptr;
   }
   std::unique_ptr<PeerTasks>& tasks = m_peers[peer];
@@ -73,7 +73,7 @@ PeerTasks* CC2CImageTransferMgr::TasksFor(DWORD peer) {
 
 HRESULT CC2CImageTransferMgr::SendImages(DWORD peer, IIMMsgPack* pack) {
   if (!pack) {
-    log(2, u"pMsgPack NULL"_s);
+    Log(2, u"pMsgPack NULL"_s);
     return E_INVALIDARG;
   }
   m_addressed.insert(peer);
@@ -81,13 +81,13 @@ HRESULT CC2CImageTransferMgr::SendImages(DWORD peer, IIMMsgPack* pack) {
   (void)pack->GetElemCount(&count);
   std::vector<PictureEntry> entries;
   for (LONG i = 0; i < count; ++i) {
-    const ComPtr<IIMMsgImage> image = pictureAt(pack, i);
+    const ComPtr<IIMMsgImage> image = PictureAt(pack, i);
     if (!image) continue;
     PictureEntry entry;
-    entry.localPath = pathOf(image.get());
-    entry.transferName = sendName(entry.localPath);
+    entry.localPath = PathOf(image.get());
+    entry.transferName = SendName(entry.localPath);
     if (entry.transferName.isEmpty()) {
-      log(2, u"GetFileHash FAILED"_s);
+      Log(2, u"GetFileHash FAILED"_s);
       return S_OK;
     }
     (void)image->GetGuid(&entry.guid);
@@ -96,7 +96,7 @@ HRESULT CC2CImageTransferMgr::SendImages(DWORD peer, IIMMsgPack* pack) {
   if (entries.empty()) return S_OK;
   PeerTasks* tasks = TasksFor(peer);
   if (!tasks || !tasks->AddSendTask(std::move(entries))) {
-    log(2, u"AddNewTask FAILED"_s);
+    Log(2, u"AddNewTask FAILED"_s);
     return E_FAIL;
   }
   return S_OK;
@@ -105,7 +105,7 @@ HRESULT CC2CImageTransferMgr::SendImages(DWORD peer, IIMMsgPack* pack) {
 HRESULT CC2CImageTransferMgr::ReceiveImages(DWORD peer, IIMMsgPack* pack, DWORD, IBaseArray* guids, BOOL* allPictures,
                                             BOOL* refused) {
   if (!pack || !guids) {
-    log(2, u"invalid arg"_s);
+    Log(2, u"invalid arg"_s);
     return E_INVALIDARG;
   }
   (void)guids->Clear();
@@ -113,14 +113,14 @@ HRESULT CC2CImageTransferMgr::ReceiveImages(DWORD peer, IIMMsgPack* pack, DWORD,
   (void)pack->GetElemCount(&count);
   std::vector<PictureEntry> entries;
   for (LONG i = 0; i < count; ++i) {
-    const ComPtr<IIMMsgImage> image = pictureAt(pack, i);
+    const ComPtr<IIMMsgImage> image = PictureAt(pack, i);
     if (!image) continue;
     // The peer's name is trusted only as a content name: 32 hexadecimal digits and a picture
     // extension; the local file is named from those alone.
     PictureEntry entry;
     QString extension;
-    if (!PictureName::ParseReceivedName(pathOf(image.get()), entry.digest, extension)) {
-      log(2, u"Decode16"_s);
+    if (!PictureName::ParseReceivedName(PathOf(image.get()), entry.digest, extension)) {
+      Log(2, u"Decode16"_s);
       continue;
     }
     CBuffer digest(entry.digest.constData(), DWORD(entry.digest.size()));
@@ -138,7 +138,7 @@ HRESULT CC2CImageTransferMgr::ReceiveImages(DWORD peer, IIMMsgPack* pack, DWORD,
   if (allPictures) *allPictures = count > 0 && LONG(entries.size()) == count ? TRUE : FALSE;
   if (entries.empty()) return S_OK;
   if (m_environment->SelfStatus() == OnlineStatus::kInvisible && !m_addressed.contains(peer)) {
-    log(2, u"我隐身,且未对其发起过会话"_s);
+    Log(2, u"我隐身,且未对其发起过会话"_s);
     if (refused) *refused = TRUE;
     return S_OK;
   }
@@ -147,11 +147,11 @@ HRESULT CC2CImageTransferMgr::ReceiveImages(DWORD peer, IIMMsgPack* pack, DWORD,
   for (const PictureEntry& entry : entries) ids.push_back(entry.guid);
   PeerTasks* tasks = TasksFor(peer);
   if (!tasks) {
-    log(2, u"GetTaskMgr NULL"_s);
+    Log(2, u"GetTaskMgr NULL"_s);
     return E_FAIL;
   }
   if (!tasks->AddReceiveTask(std::move(entries))) {
-    log(2, u"AddNewTask Failed"_s);
+    Log(2, u"AddNewTask Failed"_s);
     return E_FAIL;
   }
   for (const GUID& id : ids) (void)guids->AddGuid(id);
@@ -168,7 +168,7 @@ HRESULT CC2CImageTransferMgr::OnLongCnnRequest(const GUID* app, DWORD session, D
 
 HRESULT CC2CImageTransferMgr::OnStart() {
   if (!CsCmd::RegisterExtension(uuidof<IContactIMStatusEvt>(), nullptr, m_statusSink.get())) {
-    log(2, u"reg ext failed!"_s);
+    Log(2, u"reg ext failed!"_s);
     return E_FAIL;
   }
   return S_OK;
@@ -193,7 +193,7 @@ HRESULT CC2CImageTransferMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*,
 HRESULT CC2CImageTransferMgr::OnOwnStatus(LONG event, DWORD uin, IBaseData* record) {
   if (event != 1 || uin != m_environment->SelfUin()) return S_OK;
   if (!record) {
-    log(2, u"pStatusInfo NULL"_s);
+    Log(2, u"pStatusInfo NULL"_s);
     return E_INVALIDARG;
   }
   WORD status = OnlineStatus::kOnline;

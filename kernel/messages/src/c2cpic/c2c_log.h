@@ -7,6 +7,6 @@
 
 namespace c2cpic {
 
-inline void log(LONG level, const QString& text) { msglog::Write(level, u"c2cimgLog", text); }
+inline void Log(LONG level, const QString& text) { msglog::Write(level, u"c2cimgLog", text); }
 
 }  // namespace c2cpic

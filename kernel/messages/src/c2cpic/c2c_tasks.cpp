@@ -24,7 +24,7 @@ constexpr WORD kFileListCommand = 15;
 constexpr UINT kDelayTimer = 1;
 constexpr UINT kTimeOutTimer = 2;
 
-ComPtr<IBaseData> fileListSettings() {
+ComPtr<IBaseData> FileListSettings() {
   ComPtr<IBaseData> settings;
   if (!BaseData::CreateData(settings.Put())) return {};
   (void)settings->SetWord(u"wCmd_SendInfo", kFileListCommand);
@@ -38,7 +38,7 @@ ComPtr<IBaseData> fileListSettings() {
   return settings;
 }
 
-bool sendFile(IFileSender& sender, const QString& localPath) {
+bool SendFile(IFileSender& sender, const QString& localPath) {
   const BStr path(localPath);
   DWORD reason = FileSendReason::kSuccess;
   return SUCCEEDED(sender.SendFile(path.get(), &reason));
@@ -117,7 +117,7 @@ class PeerTasks::Forwarder final : public ComObject<Forwarder, SingleThreadCount
   HRESULT OnFileRequest(IFileReceiver*, BSTR name, DWORD, BOOL, DWORD) override {
     const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
     const auto call = onRequest;
-    return call ? call(toQString(name)) : E_FAIL;
+    return call ? call(ToQString(name)) : E_FAIL;
   }
   HRESULT OnProgress(IFileReceiver*, DWORD, DWORD, DWORD, DWORD) override {
     const ComPtr<Forwarder> self(this);  // the owner may drop this object from inside
@@ -195,7 +195,7 @@ bool PeerTasks::AddSendTask(std::vector<PictureEntry> entries) {
 
 bool PeerTasks::AddReceiveTask(std::vector<PictureEntry> entries) {
   if (entries.empty()) {
-    log(2, u"arg parImageInfo GetSize==0"_s);
+    Log(2, u"arg parImageInfo GetSize==0"_s);
     return false;
   }
   auto task = std::make_unique<Task>();
@@ -213,7 +213,7 @@ bool PeerTasks::AddReceiveTask(std::vector<PictureEntry> entries) {
     return true;
   }
   if (!OpenReceiveConnection()) {
-    log(2, u"建立长连接失败？！"_s);
+    Log(2, u"建立长连接失败？！"_s);
     // The caller hears the failure now; the task must not report again later.
     const auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [id](const auto& t) { return t && t->id == id; });
     if (it != m_tasks.end()) {
@@ -226,7 +226,7 @@ bool PeerTasks::AddReceiveTask(std::vector<PictureEntry> entries) {
 }
 
 bool PeerTasks::OpenReceiveConnection() {
-  log(3, u"Creating LongConn For Recv"_s);
+  Log(3, u"Creating LongConn For Recv"_s);
   DWORD state = 0;
   // A request that failed leaves its connection idle: that one is replaced, not waited for.
   if (m_receiveConnection && SUCCEEDED(m_receiveConnection->GetState(&state)) && state > LongCnnState::kIdle &&
@@ -247,12 +247,12 @@ bool PeerTasks::OpenReceiveConnection() {
   ComPtr<ILongConnection> connection = m_environment->CreateConnection(0);
   ComPtr<ILongConnectionConfig> config;
   if (!connection) {
-    log(2, u"CreateLongConnection Failed"_s);
+    Log(2, u"CreateLongConnection Failed"_s);
     return false;
   }
   (void)connection->Advise(m_receiveSink.get());
   if (FAILED(connection->GetConfig(config.Put())) || !config) {
-    log(2, u"GetConfig Failed"_s);
+    Log(2, u"GetConfig Failed"_s);
     return false;
   }
   (void)config->SetAppGuid(&kPictureApp);
@@ -267,7 +267,7 @@ bool PeerTasks::OpenReceiveConnection() {
   CBuffer handshake(&space, 1);
   (void)request->SetMem(u"buf01_LONGCNN_PROTOCOL_EXT", handshake.GetBuffer());
   if (FAILED(connection->Connect(0, request.get()))) {
-    log(2, u"RequestHandShake Failed"_s);
+    Log(2, u"RequestHandShake Failed"_s);
     return false;
   }
   return true;
@@ -301,7 +301,7 @@ bool PeerTasks::AcceptConnection(DWORD session) {
 void PeerTasks::OnReceiveEvent(DWORD event) {
   if (event == LongCnnEvent::kConnected || event == LongCnnEvent::kSwitched) RestartTimeOuts();
   if (event != LongCnnEvent::kConnected) return;
-  log(3, u"接收图片的长连接建立成功。"_s);
+  Log(3, u"接收图片的长连接建立成功。"_s);
   FireNext(false);
 }
 
@@ -310,7 +310,7 @@ void PeerTasks::OnSendData(const BYTE* buffer, DWORD size) {
     msglog::Write(2, u"DORASSERT", u"其它业务数据？！"_s);
     return;
   }
-  log(3, u"图片发送，收到长连接数据：uBufSize=%1。"_s.arg(size));
+  Log(3, u"图片发送，收到长连接数据：uBufSize=%1。"_s.arg(size));
   std::vector<QString> names;
   if (!DecodeFileList(QByteArray(reinterpret_cast<const char*>(buffer), int(size)), names) || names.empty()) return;
   for (auto& task : m_tasks) {
@@ -320,7 +320,7 @@ void PeerTasks::OnSendData(const BYTE* buffer, DWORD size) {
                          [&](const PictureEntry& entry) { return entry.transferName == name; });
     });
     if (!hasAll) continue;
-    log(3, u"找到所属的任务，任务:%1。"_s.arg(task->id));
+    Log(3, u"找到所属的任务，任务:%1。"_s.arg(task->id));
     std::erase_if(task->entries, [&](const PictureEntry& entry) {
       return std::find(names.begin(), names.end(), entry.transferName) == names.end();
     });
@@ -333,7 +333,7 @@ void PeerTasks::OnSendData(const BYTE* buffer, DWORD size) {
 void PeerTasks::FireNext(bool send) {
   for (auto& task : m_tasks)
     if (task && task->send == send && task->state == TaskState::kRunning) {
-      log(3, send ? u"还有图片正在发送哦！"_s : u"还有图片正在接收哦！"_s);
+      Log(3, send ? u"还有图片正在发送哦！"_s : u"还有图片正在接收哦！"_s);
       return;
     }
   const int wanted = send ? TaskState::kReady : TaskState::kNew;
@@ -345,7 +345,7 @@ void PeerTasks::FireNext(bool send) {
 }
 
 void PeerTasks::Start(Task& task) {
-  log(3, u"task Start.id:%1, Is SendFile? %2"_s.arg(task.id).arg(task.send ? 1 : 0));
+  Log(3, u"task Start.id:%1, Is SendFile? %2"_s.arg(task.id).arg(task.send ? 1 : 0));
   if (!task.sink) task.sink = Forwarder::Make();
   const DWORD id = task.id;
   task.sink->onRequest = [this, id](const QString& name) { return OnFileRequest(id, name); };
@@ -362,23 +362,23 @@ void PeerTasks::Start(Task& task) {
             SUCCEEDED(task.receiver->SetLongConnection(m_receiveConnection.get())) &&
             SUCCEEDED(task.receiver->Advise(task.sink.get()));
   }
-  if (!bound) log(2, u"task Start.id:%1, 初始化传送组件失败"_s.arg(task.id));
+  if (!bound) Log(2, u"task Start.id:%1, 初始化传送组件失败"_s.arg(task.id));
   task.state = TaskState::kRunning;
   bool started = false;
   if (bound && task.send) {
-    started = !task.entries.empty() && sendFile(*task.sender, task.entries.front().localPath);
+    started = !task.entries.empty() && SendFile(*task.sender, task.entries.front().localPath);
   } else if (bound) {
     std::vector<QString> names;
     for (const PictureEntry& entry : task.entries)
       if (std::find(names.begin(), names.end(), entry.transferName) == names.end()) names.push_back(entry.transferName);
     const QByteArray payload = EncodeFileList(names);
-    const ComPtr<IBaseData> settings = fileListSettings();
+    const ComPtr<IBaseData> settings = FileListSettings();
     started =
         settings && SUCCEEDED(m_receiveConnection->Send(
                         settings.get(), reinterpret_cast<const BYTE*>(payload.constData()), DWORD(payload.size())));
   }
   if (!started) {
-    log(2, u"task Start.id:%1, 启动发送或接收失败"_s.arg(task.id));
+    Log(2, u"task Start.id:%1, 启动发送或接收失败"_s.arg(task.id));
     task.state = TaskState::kEnded;
   }
 }
@@ -387,28 +387,28 @@ HRESULT PeerTasks::OnFileRequest(DWORD id, const QString& name) {
   Task* task = FindTask(id);
   if (!task || task->send) return E_FAIL;
   RestartTimeOuts();
-  log(3, u"OnFileRequest, task id:%1, FileName:%2"_s.arg(id).arg(name));
+  Log(3, u"OnFileRequest, task id:%1, FileName:%2"_s.arg(id).arg(name));
   const auto entry = std::find_if(task->entries.begin(), task->entries.end(),
                                   [&](const PictureEntry& e) { return e.transferName == name; });
   if (entry == task->entries.end()) {
-    log(2, u"OnFileRequest, 没有找到匹配文件名．task id:%1, FileName:%2"_s.arg(id).arg(name));
+    Log(2, u"OnFileRequest, 没有找到匹配文件名．task id:%1, FileName:%2"_s.arg(id).arg(name));
     return E_FAIL;
   }
   DWORD reason = FileAcceptReason::kSuccess;
   // The local path was built from the content name alone, never from what the peer sends.
   const BStr path(entry->localPath);
   if (FAILED(task->receiver->Accept(nullptr, path.get(), &reason, nullptr))) {
-    log(2, u"Accept fail, task id:%1, FileName:%2"_s.arg(id).arg(name));
+    Log(2, u"Accept fail, task id:%1, FileName:%2"_s.arg(id).arg(name));
     return E_FAIL;
   }
-  log(3, u"Accept Suc, task id:%1, FileName:%2"_s.arg(id).arg(name));
+  Log(3, u"Accept Suc, task id:%1, FileName:%2"_s.arg(id).arg(name));
   return S_OK;
 }
 
 void PeerTasks::OnFileEnd(DWORD id, bool failed) {
   Task* task = FindTask(id);
   if (!task || task->entries.empty()) {
-    log(2, u"file end without entries, task id:%1"_s.arg(id));
+    Log(2, u"file end without entries, task id:%1"_s.arg(id));
     return;
   }
   const QString path = task->entries.front().localPath;
@@ -421,7 +421,7 @@ void PeerTasks::OnFileEnd(DWORD id, bool failed) {
   });
   // Received bytes count only when they match the picture's content name.
   const bool ok = !failed && (task->send || PictureName::VerifyReceivedFile(path, digest));
-  log(3, u"task id:%1, %2 File, %3."_s.arg(id).arg(task->send ? u"Send"_s : u"Reveive"_s, ok ? u"Suc"_s : u"Failed"_s));
+  Log(3, u"task id:%1, %2 File, %3."_s.arg(id).arg(task->send ? u"Send"_s : u"Reveive"_s, ok ? u"Suc"_s : u"Failed"_s));
   Report(done, ok ? C2CImageStatus::kDone : C2CImageStatus::kFailed);
   AfterReport(id);
 }
@@ -430,7 +430,7 @@ void PeerTasks::AfterReport(DWORD id) {
   Task* task = FindTask(id);
   if (!task) return;
   if (!task->entries.empty()) {
-    if (task->send && task->sender) (void)sendFile(*task->sender, task->entries.front().localPath);
+    if (task->send && task->sender) (void)SendFile(*task->sender, task->entries.front().localPath);
     return;
   }
   task->state = TaskState::kEnded;
@@ -441,13 +441,13 @@ void PeerTasks::OnTimer(DWORD id, UINT which) {
   Task* task = FindTask(id);
   if (!task) return;
   if (which == kDelayTimer) {
-    log(3, u"task id:%1, Task Delay."_s.arg(id));
+    Log(3, u"task id:%1, Task Delay."_s.arg(id));
     Report(task->entries, C2CImageStatus::kDelayed);
     return;
   }
   const std::vector<PictureEntry> remaining = std::move(task->entries);
   task->entries.clear();
-  log(2, u"task id:%1, Task Timeout."_s.arg(id));
+  Log(2, u"task id:%1, Task Timeout."_s.arg(id));
   Report(remaining, C2CImageStatus::kFailed);
   EndTask(id);
 }
@@ -493,15 +493,15 @@ void PeerTasks::EndTask(DWORD id) {
   const auto it =
       std::find_if(m_tasks.begin(), m_tasks.end(), [id](const auto& task) { return task && task->id == id; });
   if (it == m_tasks.end()) {
-    log(2, u"找不到Task？！"_s);
+    Log(2, u"找不到Task？！"_s);
     return;
   }
   std::unique_ptr<Task> task = std::move(*it);
   m_tasks.erase(it);
-  log(3, task->send ? u"send task end, task id:%1"_s.arg(id) : u"recv task end, task id:%1"_s.arg(id));
+  Log(3, task->send ? u"send task end, task id:%1"_s.arg(id) : u"recv task end, task id:%1"_s.arg(id));
   StopTask(*task);
   // A list the peer sent while this task ran made the next task ready: it goes now.
-  log(3, u"try to fire next task"_s);
+  Log(3, u"try to fire next task"_s);
   FireNext(task->send);
 }
 

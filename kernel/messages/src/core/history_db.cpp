@@ -29,7 +29,7 @@ const char kCreateRecord[] =
 const char kIndexRecord[] = "create index index_t_MsgRecord_f_ID on t_MsgRecord(f_ID) ";
 
 template <typename Values>
-void bindAll(CppSQLite3Statement& statement, const Values& values) {
+void BindAll(CppSQLite3Statement& statement, const Values& values) {
   int index = 1;
   for (const Value& value : values) {
     if (const LONG* number = std::get_if<LONG>(&value))
@@ -41,15 +41,15 @@ void bindAll(CppSQLite3Statement& statement, const Values& values) {
 }
 
 template <typename Values>
-CppSQLite3Statement prepare(CppSQLite3DB& db, const QByteArray& sql, const Values& values) {
+CppSQLite3Statement Prepare(CppSQLite3DB& db, const QByteArray& sql, const Values& values) {
   CppSQLite3Statement statement = db.compileStatement(sql.constData());
-  bindAll(statement, values);
+  BindAll(statement, values);
   return statement;
 }
 
 template <typename Values>
-std::vector<QStringList> rows(CppSQLite3DB& db, const QByteArray& sql, const Values& values) {
-  CppSQLite3Statement statement = prepare(db, sql, values);
+std::vector<QStringList> Rows(CppSQLite3DB& db, const QByteArray& sql, const Values& values) {
+  CppSQLite3Statement statement = Prepare(db, sql, values);
   CppSQLite3Query query = statement.execQuery();
   std::vector<QStringList> out;
   const int columns = query.numFields();
@@ -125,29 +125,29 @@ CppSQLite3Statement& HistoryDb::Compiled(const char* sql) {
 }
 
 int HistoryDb::Exec(const char* sql, std::initializer_list<Value> values) {
-  if (!m_open) return prepare(*m_db, QByteArray(sql), values).execDML();  // fails as a closed file does
+  if (!m_open) return Prepare(*m_db, QByteArray(sql), values).execDML();  // fails as a closed file does
   CppSQLite3Statement& statement = Compiled(sql);
-  bindAll(statement, values);
+  BindAll(statement, values);
   return statement.execDML();  // which resets the statement, on failure too
 }
 
 int HistoryDb::Exec(const QString& sql, const std::vector<Value>& values) {
-  return prepare(*m_db, sql.toUtf8(), values).execDML();
+  return Prepare(*m_db, sql.toUtf8(), values).execDML();
 }
 
 std::vector<QStringList> HistoryDb::Query(const char* sql, std::initializer_list<Value> values) {
-  return rows(*m_db, QByteArray(sql), values);
+  return Rows(*m_db, QByteArray(sql), values);
 }
 
 std::vector<QStringList> HistoryDb::Query(const QString& sql, const std::vector<Value>& values) {
-  return rows(*m_db, sql.toUtf8(), values);
+  return Rows(*m_db, sql.toUtf8(), values);
 }
 
 LONG HistoryDb::NextRecordId() {
   if (m_nextId >= 0) return m_nextId;
   try {
     const auto result = Query("select max(f_ID) from t_MsgRecord ;");
-    m_nextId = (result.empty() ? 0 : toLong(result.front().value(0))) + 1;
+    m_nextId = (result.empty() ? 0 : ToLong(result.front().value(0))) + 1;
   } catch (const CppSQLite3Exception&) {
     m_nextId = -1;
   }
@@ -165,14 +165,14 @@ QString toHex(const QByteArray& bytes) {
   return text;
 }
 
-QByteArray fromHex(const QString& text) {
+QByteArray FromHex(const QString& text) {
   if (text.size() % 2 != 0) return {};
   for (const QChar c : text)
     if (!(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F')) return {};
   return QByteArray::fromHex(text.toLatin1());
 }
 
-LONG toLong(const QString& text) {
+LONG ToLong(const QString& text) {
   bool ok = false;
   const qlonglong value = text.trimmed().toLongLong(&ok);
   return ok ? LONG(value) : 0;

@@ -70,8 +70,8 @@ class ZV_TEST_API HistoryDb {
 
 // Hexadecimal text of bytes (upper case) and back; odd or non-hex text gives nothing.
 ZV_TEST_API QString toHex(const QByteArray& bytes);
-QByteArray fromHex(const QString& text);
+QByteArray FromHex(const QString& text);
 // A number read back from a column: optional white space, a sign, digits.
-LONG toLong(const QString& text);
+LONG ToLong(const QString& text);
 
 }  // namespace history

@@ -12,11 +12,11 @@ CMsgAspect::CMsgAspect(std::shared_ptr<HistoryDb> db, QString name) : m_db(std::
 bool CMsgAspect::Load() {
   try {
     const auto data = m_db->Query("select f_AspectData from t_MsgStorage where f_AspectName = ?; ", {m_name});
-    m_data = dataFromHex(data.empty() ? QString() : data.front().value(0));
+    m_data = DataFromHex(data.empty() ? QString() : data.front().value(0));
     m_lists.clear();
     for (const QStringList& row :
          m_db->Query("select f_RecordListKey from t_MsgAspect where f_AspectName = ?; ", {m_name}))
-      m_lists.emplace(DWORD(toLong(row.value(0))), nullptr);
+      m_lists.emplace(DWORD(ToLong(row.value(0))), nullptr);
     return true;
   } catch (const CppSQLite3Exception&) {
     return false;
@@ -36,14 +36,14 @@ ComPtr<CMsgRecordList> CMsgAspect::ListOf(DWORD key, bool load) {
 
 HRESULT CMsgAspect::GetName(BSTR* name) {
   if (!name) return E_POINTER;
-  *name = toBSTR(m_name);
+  *name = ToBstr(m_name);
   return S_OK;
 }
 
 HRESULT CMsgAspect::SetData(IBaseData* data) {
   m_data = data;
   try {
-    m_db->Exec("update t_MsgStorage  set f_AspectData = ? where f_AspectName = ?; ", {dataToHex(data), m_name});
+    m_db->Exec("update t_MsgStorage  set f_AspectData = ? where f_AspectName = ?; ", {DataToHex(data), m_name});
     return S_OK;
   } catch (const CppSQLite3Exception&) {
     return E_FAIL;

@@ -36,28 +36,28 @@ struct PictureFields {
   std::vector<Server> servers;
 };
 
-bool readDword(const BYTE* value, qsizetype length, DWORD& out) {
+bool ReadDword(const BYTE* value, qsizetype length, DWORD& out) {
   if (length != 4) return false;  // a number of another width is not taken
   out = DWORD(value[0]) << 24 | DWORD(value[1]) << 16 | DWORD(value[2]) << 8 | value[3];
   return true;
 }
 
 // Walks the sub-fields of a picture element; false when one runs past the element.
-bool readPicture(const BYTE* payload, qsizetype size, PictureFields& fields) {
+bool ReadPicture(const BYTE* payload, qsizetype size, PictureFields& fields) {
   Reader in(payload, size, true);
-  return forEachField(in, [&](BYTE tag, const BYTE* value, qsizetype length) {
+  return ForEachField(in, [&](BYTE tag, const BYTE* value, qsizetype length) {
     switch (tag) {
       case kPictureName:
         fields.name = QByteArray(reinterpret_cast<const char*>(value), length);
         break;
       case kPictureFileId:
-        (void)readDword(value, length, fields.fileId);
+        (void)ReadDword(value, length, fields.fileId);
         break;
       case kPictureServerIp:
-        (void)readDword(value, length, fields.serverIp);
+        (void)ReadDword(value, length, fields.serverIp);
         break;
       case kPictureServerPort:
-        (void)readDword(value, length, fields.serverPort);
+        (void)ReadDword(value, length, fields.serverPort);
         break;
       case kPictureType:
         if (length == 1) fields.type = value[0];
@@ -85,23 +85,23 @@ bool readPicture(const BYTE* payload, qsizetype size, PictureFields& fields) {
   });
 }
 
-QString titleOf(const QString& name) {
+QString TitleOf(const QString& name) {
   const qsizetype slash = name.lastIndexOf(u'\\');
   const qsizetype dot = name.lastIndexOf(u'.');
   const qsizetype start = slash + 1;
   return dot >= start ? name.mid(start, dot - start) : name.mid(start);
 }
 
-QString contentPath(const char16_t* alias, const QByteArray& digest, const QString& extension) {
+QString ContentPath(const char16_t* alias, const QByteArray& digest, const QString& extension) {
   return QString::fromUtf16(alias) + StrUtil::HashToFileName(CBuffer(digest.constData(), DWORD(digest.size()))) + u'.' +
          extension;
 }
 
 // The local path of a group or discussion picture; empty when the received name is refused.
-QString descriptorPicturePath(const QString& name, BYTE type) {
+QString DescriptorPicturePath(const QString& name, BYTE type) {
   const QString extension = PathUtil::GetFileExt(name);
-  if (!isAllowedPictureExtension(extension)) return {};
-  const QString title = titleOf(name);
+  if (!IsAllowedPictureExtension(extension)) return {};
+  const QString title = TitleOf(name);
   if (type == 'A') {
     msglog::Write(2, u"TOCONFIRM", u"这个分支应该不会进来，因为都当普通图片处理了"_s);
     CBuffer bytes;
@@ -109,25 +109,25 @@ QString descriptorPicturePath(const QString& name, BYTE type) {
     if (StrUtil::HexToBytes(title, bytes) && bytes.GetSize() >= 16)
       digest = bytes.ToByteArray().left(16);
     else
-      digest = guidToBytes(newGuid());
-    return contentPath(u"UserDataCustomFaceRecv:", digest, extension);
+      digest = GuidToBytes(NewGuid());
+    return ContentPath(u"UserDataCustomFaceRecv:", digest, extension);
   }
   GUID id;
   if (FAILED(MiscUtil::ParseGuid(title, id))) return {};
   QString hex;
   GuidUtil::GuidToString(hex, &id);
-  return contentPath(u"UserDataImage:", QByteArray::fromHex(hex.toLatin1()), extension);
+  return ContentPath(u"UserDataImage:", QByteArray::fromHex(hex.toLatin1()), extension);
 }
 
 // The local path of a one-to-one picture: the received name itself, when it is a content
 // name; empty otherwise.
-QString plainPicturePath(const QString& name) {
+QString PlainPicturePath(const QString& name) {
   QByteArray digest;
   QString extension;
-  return parseContentName(name, digest, extension) ? name : QString();
+  return ParseContentName(name, digest, extension) ? name : QString();
 }
 
-void appendDescriptor(IBaseArray* descriptors, const PictureFields& fields, const QString& path, const GUID& id) {
+void AppendDescriptor(IBaseArray* descriptors, const PictureFields& fields, const QString& path, const GUID& id) {
   ComPtr<IBaseData> descriptor;
   if (FAILED(descriptors->CreateData(descriptor.Put())) || !descriptor) return;
   (void)descriptor->SetByte(u"cType", fields.type);
@@ -191,7 +191,7 @@ class BodyDecoder {
 
     WORD reserved = 0;
     if (!in.ReadWord(reserved) || !in.Take(reserved)) return false;
-    return forEachField(in, [&](BYTE type, const BYTE* payload, qsizetype length) {
+    return ForEachField(in, [&](BYTE type, const BYTE* payload, qsizetype length) {
       if (length == 0) return true;
       switch (type) {
         case kElemText:
@@ -211,7 +211,7 @@ class BodyDecoder {
     ComPtr<IIMMsgText> element;
     if (FAILED(m_pack->AddElem(kElemText, element.Put())) || !element) return false;
     QString all;
-    const bool ok = forEachField(payload, size, true, [&](BYTE tag, const BYTE* value, qsizetype length) {
+    const bool ok = ForEachField(payload, size, true, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag != 1) return true;
       if (length == 0) msglog::Assert(u"no font message?!"_s);
       all += StrUtil::Utf8ToWide(reinterpret_cast<const char*>(value), length);
@@ -223,7 +223,7 @@ class BodyDecoder {
   bool Face(const BYTE* payload, qsizetype size) {
     ComPtr<IIMMsgSysFace> element;
     if (FAILED(m_pack->AddElem(kElemFace, element.Put())) || !element) return false;
-    return forEachField(payload, size, true, [&](BYTE tag, const BYTE* value, qsizetype length) {
+    return ForEachField(payload, size, true, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag != 1) return true;
       if (length != 1) return false;
       (void)element->SetIndex(value[0]);  // an index of 96 or more is refused by the part
@@ -235,22 +235,22 @@ class BodyDecoder {
     ComPtr<IIMMsgImage> element;
     if (FAILED(m_pack->AddElem(kElemImage, element.Put())) || !element) return false;
     PictureFields fields;
-    if (!readPicture(payload, size, fields)) return false;
-    const GUID id = newGuid();
+    if (!ReadPicture(payload, size, fields)) return false;
+    const GUID id = NewGuid();
     DWORD words[4];
-    guidWords(id, words);
+    GuidWords(id, words);
     (void)element->SetGuid(words[0], words[1], words[2], words[3]);
-    const QString name = port::fromCp936(fields.name);
+    const QString name = port::FromCp936(fields.name);
     QString path;
     if (!m_withDescriptors) {
-      path = plainPicturePath(name);
+      path = PlainPicturePath(name);
     } else {
       if (!m_descriptors) return false;
-      path = descriptorPicturePath(name, fields.type);
+      path = DescriptorPicturePath(name, fields.type);
     }
     if (path.isEmpty() && !name.isEmpty()) msglog::Write(2, u"DORASSERT", u"picture name refused"_s);
     (void)element->SetPath(reinterpret_cast<LPCWSTR>(path.utf16()));
-    if (m_withDescriptors) appendDescriptor(m_descriptors, fields, path, id);
+    if (m_withDescriptors) AppendDescriptor(m_descriptors, fields, path, id);
     return true;
   }
 
@@ -259,7 +259,7 @@ class BodyDecoder {
   IBaseArray* m_descriptors;
 };
 
-BOOL decode(const BYTE* body, qsizetype size, IIMMsgPack* pack, bool withDescriptors, IBaseArray* descriptors) {
+BOOL Decode(const BYTE* body, qsizetype size, IIMMsgPack* pack, bool withDescriptors, IBaseArray* descriptors) {
   if (!pack) return 0;
   (void)pack->Reset();
   if (!body || size > qsizetype(MsgUtil::kMaxBodySize)) {
@@ -274,7 +274,7 @@ BOOL decode(const BYTE* body, qsizetype size, IIMMsgPack* pack, bool withDescrip
 namespace MsgUtil {
 
 BOOL DecodeMsgBody(const CBuffer& body, IIMMsgPack* pack) {
-  return decode(body.GetData(), body.GetData() ? qsizetype(body.GetSize()) : 0, pack, false, nullptr);
+  return Decode(body.GetData(), body.GetData() ? qsizetype(body.GetSize()) : 0, pack, false, nullptr);
 }
 
 BOOL DecodeMsgBodyEx(const CBuffer& buffer, IIMMsgPack* pack, IBaseArray* descriptors) {
@@ -285,7 +285,7 @@ BOOL DecodeMsgBodyEx(const CBuffer& buffer, IIMMsgPack* pack, IBaseArray* descri
     if (pack) (void)pack->Reset();
     return 0;
   }
-  return decode(bytes + kPrefix, size - kPrefix, pack, true, descriptors);
+  return Decode(bytes + kPrefix, size - kPrefix, pack, true, descriptors);
 }
 
 }  // namespace MsgUtil

@@ -21,7 +21,7 @@ namespace {
 
 using namespace msgbody;
 
-QString fromUtf16le(const BYTE* bytes, qsizetype length) {
+QString FromUtf16le(const BYTE* bytes, qsizetype length) {
   QString text;
   text.reserve(length / 2);
   for (qsizetype i = 0; i + 1 < length; i += 2) text.append(QChar(char16_t(bytes[i] | (bytes[i + 1] << 8))));
@@ -30,30 +30,30 @@ QString fromUtf16le(const BYTE* bytes, qsizetype length) {
 
 // A UTF-16 text of the pack form as the body's UTF-8 value; an empty text is logged and gives
 // an empty value, a text too long for its length field gives nothing.
-std::optional<QByteArray> utf8Value(const BYTE* bytes, qsizetype length) {
+std::optional<QByteArray> Utf8Value(const BYTE* bytes, qsizetype length) {
   if (length == 0) {
     msglog::Assert(u"no font message?!"_s);
     return QByteArray();
   }
-  const QByteArray utf8 = StrUtil::WideToUtf8(fromUtf16le(bytes, length));
+  const QByteArray utf8 = StrUtil::WideToUtf8(FromUtf16le(bytes, length));
   if (utf8.isEmpty() || utf8.size() > 0xFFFF) return std::nullopt;
   return utf8;
 }
 
-QString aliasTitle(const QString& path) {
+QString AliasTitle(const QString& path) {
   QString prefix, rest;
   if (PathUtil::SplitAliasPath(path, prefix, rest)) return PathUtil::GetAliasFileTitle(path);
   return PathUtil::GetFileTitle(path);
 }
 
-QString extensionOf(const QString& path) {
+QString ExtensionOf(const QString& path) {
   const qsizetype dot = path.lastIndexOf(u'.');
   return dot < 0 ? QString() : path.mid(dot + 1);
 }
 
 // Short printf-style texts (numbers and single characters only).
 template <typename... Values>
-QByteArray printf(const char* format, Values... values) {
+QByteArray Printf(const char* format, Values... values) {
   char text[128];
   const int length = std::snprintf(text, sizeof text, format, values...);
   return QByteArray(text, std::clamp(length, 0, int(sizeof text) - 1));
@@ -72,7 +72,7 @@ class BodyEncoder {
     for (int i = 0; i < 4; ++i) {
       DWORD value = 0;
       if (!in.ReadDword(value)) return std::nullopt;
-      appendDwordBE(out, value);
+      AppendDwordBe(out, value);
     }
     out.append(reinterpret_cast<const char*>(in.Take(4)), 4);
 
@@ -80,16 +80,16 @@ class BodyEncoder {
     if (!in.ReadWord(fontLength)) return std::nullopt;
     const BYTE* font = in.Take(fontLength);
     if (!font) return std::nullopt;
-    const auto fontName = utf8Value(font, fontLength);
+    const auto fontName = Utf8Value(font, fontLength);
     if (!fontName) return std::nullopt;
-    appendWordBE(out, WORD(fontName->size()));
+    AppendWordBe(out, WORD(fontName->size()));
     out.append(*fontName);
 
-    appendWordBE(out, 0);  // reserved block: none written
+    AppendWordBe(out, 0);  // reserved block: none written
     WORD reserved = 0;
     if (!in.ReadWord(reserved) || !in.Take(reserved)) return std::nullopt;
 
-    const bool ok = forEachField(in, [&](BYTE type, const BYTE* payload, qsizetype length) {
+    const bool ok = ForEachField(in, [&](BYTE type, const BYTE* payload, qsizetype length) {
       if (length == 0) return true;
       std::optional<QByteArray> converted;
       switch (type) {
@@ -105,7 +105,7 @@ class BodyEncoder {
         default:
           return true;
       }
-      return converted && appendElement(out, type, *converted);
+      return converted && AppendElement(out, type, *converted);
     });
     if (!ok) return std::nullopt;
     return out;
@@ -114,10 +114,10 @@ class BodyEncoder {
  private:
   static std::optional<QByteArray> Text(const BYTE* payload, qsizetype size) {
     QByteArray out;
-    const bool ok = forEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
+    const bool ok = ForEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag != 1) return true;
-      const auto utf8 = utf8Value(value, length);
-      return utf8 && appendSubField(out, 1, *utf8);
+      const auto utf8 = Utf8Value(value, length);
+      return utf8 && AppendSubField(out, 1, *utf8);
     });
     if (!ok) return std::nullopt;
     return out;
@@ -125,7 +125,7 @@ class BodyEncoder {
 
   static std::optional<QByteArray> Face(const BYTE* payload, qsizetype size) {
     std::optional<BYTE> index;
-    const bool ok = forEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
+    const bool ok = ForEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
       if (tag != 1) return true;
       if (length != 1) return false;
       index = value[0];
@@ -133,21 +133,21 @@ class BodyEncoder {
     });
     if (!ok || !index) return std::nullopt;
     QByteArray out;
-    appendSubField(out, 1, QByteArray(1, char(*index)));
+    AppendSubField(out, 1, QByteArray(1, char(*index)));
     const BYTE code = kFaceCode[*index < kFaceCount ? *index : 0];
-    appendSubField(out, 0xFF, QByteArray("\x14", 1) + char(code + 65));
+    AppendSubField(out, 0xFF, QByteArray("\x14", 1) + char(code + 65));
     return out;
   }
 
   std::optional<QByteArray> Picture(const BYTE* payload, qsizetype size) {
     QString path, second;
-    const bool ok = forEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
-      if (tag == 2) path = fromUtf16le(value, length);
-      if (tag == 3) second = fromUtf16le(value, length);
+    const bool ok = ForEachField(payload, size, false, [&](BYTE tag, const BYTE* value, qsizetype length) {
+      if (tag == 2) path = FromUtf16le(value, length);
+      if (tag == 3) second = FromUtf16le(value, length);
       return true;
     });
     if (!ok) return std::nullopt;
-    const QByteArray secondText = port::toCp936(second);
+    const QByteArray secondText = port::ToCp936(second);
     qsizetype firstIndex = m_seenPaths.indexOf(path);
     const bool repeated = firstIndex >= 0;
     if (!repeated) {
@@ -161,15 +161,15 @@ class BodyEncoder {
   static std::optional<QByteArray> PlainPicture(const QString& path, const QByteArray& second, bool repeated,
                                                 qsizetype index) {
     CBuffer digest;
-    if (!StrUtil::FileNameToHash(aliasTitle(path), &digest)) return std::nullopt;
-    const QByteArray name = digest.ToByteArray().toHex().toUpper() + '.' + port::toCp936(extensionOf(path));
+    if (!StrUtil::FileNameToHash(AliasTitle(path), &digest)) return std::nullopt;
+    const QByteArray name = digest.ToByteArray().toHex().toUpper() + '.' + port::ToCp936(ExtensionOf(path));
     QByteArray compat("\x15", 1);
     if (!repeated)
-      compat += printf("%d%d", 3, 2) + name + printf("%c", char(65 + second.size())) + second;
+      compat += Printf("%d%d", 3, 2) + name + Printf("%c", char(65 + second.size())) + second;
     else
-      compat += printf("%d%c", 4, char(65 + index));
+      compat += Printf("%d%c", 4, char(65 + index));
     QByteArray out;
-    if (!appendSubField(out, kPictureName, name) || !appendSubField(out, 0xFF, compat)) return std::nullopt;
+    if (!AppendSubField(out, kPictureName, name) || !AppendSubField(out, 0xFF, compat)) return std::nullopt;
     return out;
   }
 
@@ -199,10 +199,10 @@ class BodyEncoder {
     CBuffer key;
     (void)BaseData::GetMem(descriptor.get(), u"bufKs", key);
     const QByteArray keyBytes = key.ToByteArray();
-    const QByteArray name = port::toCp936(newGuid().ToString() + u'.' + extensionOf(path));
+    const QByteArray name = port::ToCp936(NewGuid().ToString() + u'.' + ExtensionOf(path));
 
     QByteArray out;
-    appendSubField(out, kPictureName, name);
+    AppendSubField(out, kPictureName, name);
     static constexpr struct {
       BYTE tag;
       const char16_t* key;
@@ -210,8 +210,8 @@ class BodyEncoder {
         {kPictureFileId, u"dwFileID"}, {kPictureServerIp, u"dwServerIp"}, {kPictureServerPort, u"dwServerPort"}};
     for (const auto& field : kNumbers) {
       QByteArray number;
-      appendDwordBE(number, dword(field.key));
-      appendSubField(out, field.tag, number);
+      AppendDwordBe(number, dword(field.key));
+      AppendSubField(out, field.tag, number);
     }
     ComPtr<IBaseArray> servers;
     UINT serverCount = 0;
@@ -219,7 +219,7 @@ class BodyEncoder {
         FAILED(servers->GetCount(&serverCount)))
       serverCount = 0;
     serverCount = std::min<UINT>(serverCount, 0xFF - kPictureFirstServer);
-    appendSubField(out, kPictureServerCount, QByteArray(1, char(serverCount)));
+    AppendSubField(out, kPictureServerCount, QByteArray(1, char(serverCount)));
     for (UINT i = 0; i < serverCount; ++i) {
       ComPtr<IBaseData> server;
       DWORD ip = 0;
@@ -231,28 +231,28 @@ class BodyEncoder {
         if (FAILED(server->GetByte(u"wServerNetWorkType", &netType))) netType = 0;
       }
       QByteArray entry;
-      appendDwordBE(entry, ip);
-      appendWordBE(entry, port);
+      AppendDwordBe(entry, ip);
+      AppendWordBe(entry, port);
       entry.append(char(netType));
-      appendSubField(out, BYTE(kPictureFirstServer + i), entry);
+      AppendSubField(out, BYTE(kPictureFirstServer + i), entry);
     }
-    appendSubField(out, kPictureType, QByteArray(1, char(type)));
-    if (!appendSubField(out, kPictureKey, keyBytes)) return std::nullopt;
-    appendSubField(out, kPictureUseful, QByteArray(1, char(1)));
+    AppendSubField(out, kPictureType, QByteArray(1, char(type)));
+    if (!AppendSubField(out, kPictureKey, keyBytes)) return std::nullopt;
+    AppendSubField(out, kPictureUseful, QByteArray(1, char(1)));
 
     QByteArray compat("\x15", 1);
     if (!repeated) {
       // The key goes in as its 16 bytes in hexadecimal (32 digits), counted in the length.
       const QByteArray keyHex = keyBytes.left(16).toHex().toUpper().leftJustified(32, '0');
-      compat += printf("%d%3d%c%c%d%c%8x%8x%8x", 6, int(name.size() + second.size() + 66), char(65 + name.size()),
+      compat += Printf("%d%3d%c%c%d%c%8x%8x%8x", 6, int(name.size() + second.size() + 66), char(65 + name.size()),
                        char(65 + second.size()), 1, char(type), dword(u"dwFileID"), dword(u"dwServerIp"),
                        dword(u"dwServerPort")) +
                 keyHex + name + second + 'A';
     } else {
       compat +=
-          printf("%d%3d%c%c", 7, int(second.size() + 8), char(65 + index), char(65 + second.size())) + second + 'A';
+          Printf("%d%3d%c%c", 7, int(second.size() + 8), char(65 + index), char(65 + second.size())) + second + 'A';
     }
-    if (!appendSubField(out, 0xFF, compat)) return std::nullopt;
+    if (!AppendSubField(out, 0xFF, compat)) return std::nullopt;
     return out;
   }
 
@@ -261,7 +261,7 @@ class BodyEncoder {
   QStringList m_seenPaths;
 };
 
-BOOL encode(IIMMsgPack* pack, CBuffer& body, bool withDescriptors, IBaseArray* descriptors) {
+BOOL Encode(IIMMsgPack* pack, CBuffer& body, bool withDescriptors, IBaseArray* descriptors) {
   body.Release();
   if (!pack) return 0;
   ComPtr<IBuffer> form;
@@ -291,11 +291,11 @@ BOOL EncodeMsgBody(IIMMsgPack* pack, CBuffer& body) {
         (void)PrepareImageFile(image.get());
     }
   }
-  return encode(pack, body, false, nullptr);
+  return Encode(pack, body, false, nullptr);
 }
 
 BOOL EncodeMsgBodyEx(IIMMsgPack* pack, CBuffer& body, IBaseArray* descriptors) {
-  return encode(pack, body, true, descriptors);
+  return Encode(pack, body, true, descriptors);
 }
 
 }  // namespace MsgUtil

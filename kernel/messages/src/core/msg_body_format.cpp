@@ -58,24 +58,24 @@ bool Reader::ReadField(BYTE& tag, const BYTE*& value, qsizetype& length) {
   return false;
 }
 
-void appendWordBE(QByteArray& out, WORD value) { out.append(char(value >> 8)).append(char(value & 0xFF)); }
+void AppendWordBe(QByteArray& out, WORD value) { out.append(char(value >> 8)).append(char(value & 0xFF)); }
 
-void appendDwordBE(QByteArray& out, DWORD value) {
-  appendWordBE(out, WORD(value >> 16));
-  appendWordBE(out, WORD(value & 0xFFFF));
+void AppendDwordBe(QByteArray& out, DWORD value) {
+  AppendWordBe(out, WORD(value >> 16));
+  AppendWordBe(out, WORD(value & 0xFFFF));
 }
 
-bool appendSubField(QByteArray& out, BYTE tag, const QByteArray& value) {
+bool AppendSubField(QByteArray& out, BYTE tag, const QByteArray& value) {
   if (value.size() > 0xFFFF) return false;
   out.append(char(tag));
-  appendWordBE(out, WORD(value.size()));
+  AppendWordBe(out, WORD(value.size()));
   out.append(value);
   return true;
 }
 
-bool appendElement(QByteArray& out, BYTE type, const QByteArray& payload) { return appendSubField(out, type, payload); }
+bool AppendElement(QByteArray& out, BYTE type, const QByteArray& payload) { return AppendSubField(out, type, payload); }
 
-GUID newGuid() {
+GUID NewGuid() {
   const QUuid id = QUuid::createUuid();
   GUID out;
   out.Data1 = id.data1;
@@ -85,7 +85,7 @@ GUID newGuid() {
   return out;
 }
 
-QByteArray guidToBytes(const GUID& id) {
+QByteArray GuidToBytes(const GUID& id) {
   QByteArray out;
   for (int i = 0; i < 4; ++i) out.append(char((id.Data1 >> (8 * i)) & 0xFF));
   out.append(char(id.Data2 & 0xFF)).append(char(id.Data2 >> 8));
@@ -94,7 +94,7 @@ QByteArray guidToBytes(const GUID& id) {
   return out;
 }
 
-GUID guidFromBytes(const QByteArray& bytes) {
+GUID GuidFromBytes(const QByteArray& bytes) {
   BYTE raw[16] = {};
   std::memcpy(raw, bytes.constData(), std::size_t(std::min<qsizetype>(bytes.size(), 16)));
   GUID id;
@@ -105,28 +105,28 @@ GUID guidFromBytes(const QByteArray& bytes) {
   return id;
 }
 
-void guidWords(const GUID& id, DWORD words[4]) {
-  const QByteArray bytes = guidToBytes(id);
+void GuidWords(const GUID& id, DWORD words[4]) {
+  const QByteArray bytes = GuidToBytes(id);
   for (int w = 0; w < 4; ++w) {
     words[w] = 0;
     for (int i = 0; i < 4; ++i) words[w] |= DWORD(BYTE(bytes[w * 4 + i])) << (8 * i);
   }
 }
 
-bool isAllowedPictureExtension(const QString& extension) {
+bool IsAllowedPictureExtension(const QString& extension) {
   static const QString kAllowed[] = {u"jpg"_s, u"jpeg"_s, u"gif"_s, u"bmp"_s, u"png"_s};
   for (const QString& allowed : kAllowed)
     if (extension.compare(allowed, Qt::CaseInsensitive) == 0) return true;
   return false;
 }
 
-bool parseContentName(const QString& name, QByteArray& digest, QString& extension) {
+bool ParseContentName(const QString& name, QByteArray& digest, QString& extension) {
   if (name.size() < 34 || name[32] != u'.') return false;
   const QString hex = name.left(32);
   for (const QChar c : hex)
     if (!(c >= u'0' && c <= u'9') && !(c >= u'a' && c <= u'f') && !(c >= u'A' && c <= u'F')) return false;
   const QString ext = name.mid(33);
-  if (!isAllowedPictureExtension(ext)) return false;
+  if (!IsAllowedPictureExtension(ext)) return false;
   digest = QByteArray::fromHex(hex.toLatin1());
   extension = ext;
   return digest.size() == 16;

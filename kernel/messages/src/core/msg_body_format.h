@@ -55,7 +55,7 @@ class Reader {
 // Walks the fields from the reader's cursor to its end. False when a field runs past the end
 // or `visit(tag, value, length)` returns false; `visit` may read on from the reader.
 template <typename Visit>
-bool forEachField(Reader& in, Visit visit) {
+bool ForEachField(Reader& in, Visit visit) {
   while (in.Left() > 0) {
     BYTE tag = 0;
     const BYTE* value = nullptr;
@@ -67,30 +67,30 @@ bool forEachField(Reader& in, Visit visit) {
 
 // The same over `size` bytes of the given byte order.
 template <typename Visit>
-bool forEachField(const BYTE* bytes, qsizetype size, bool bigEndian, Visit visit) {
+bool ForEachField(const BYTE* bytes, qsizetype size, bool bigEndian, Visit visit) {
   Reader in(bytes, size, bigEndian);
-  return forEachField(in, visit);
+  return ForEachField(in, visit);
 }
 
-void appendWordBE(QByteArray& out, WORD value);
-void appendDwordBE(QByteArray& out, DWORD value);
+void AppendWordBe(QByteArray& out, WORD value);
+void AppendDwordBe(QByteArray& out, DWORD value);
 // Tag, 16-bit big-endian length, value; false when the value does not fit the length.
-bool appendSubField(QByteArray& out, BYTE tag, const QByteArray& value);
+bool AppendSubField(QByteArray& out, BYTE tag, const QByteArray& value);
 // Type, 16-bit big-endian length, payload; false when the payload does not fit.
-bool appendElement(QByteArray& out, BYTE type, const QByteArray& payload);
+bool AppendElement(QByteArray& out, BYTE type, const QByteArray& payload);
 
 // A new random identifier.
-GUID newGuid();
+GUID NewGuid();
 // The identifier's 16 bytes in memory order and back, as the picture part keeps them.
-QByteArray guidToBytes(const GUID& id);
-GUID guidFromBytes(const QByteArray& bytes);
+QByteArray GuidToBytes(const GUID& id);
+GUID GuidFromBytes(const QByteArray& bytes);
 // The four 32-bit words in memory order that IIMMsgImage::SetGuid takes.
-void guidWords(const GUID& id, DWORD words[4]);
+void GuidWords(const GUID& id, DWORD words[4]);
 
 // A picture name received from a peer: 32 hexadecimal digits, a full stop and an allowed
 // picture extension, nothing else. The 16 digest bytes and the extension on success.
-bool parseContentName(const QString& name, QByteArray& digest, QString& extension);
+bool ParseContentName(const QString& name, QByteArray& digest, QString& extension);
 // Picture extensions accepted from peers (lower-case comparison).
-bool isAllowedPictureExtension(const QString& extension);
+bool IsAllowedPictureExtension(const QString& extension);
 
 }  // namespace msgbody

@@ -13,7 +13,7 @@ using namespace msgbody;
 constexpr qsizetype kElementSlack = 6;
 
 // The length of the UTF-8 character that starts with `lead`.
-qsizetype utf8Length(BYTE lead) {
+qsizetype Utf8Length(BYTE lead) {
   if (lead < 0xC0) return 1;
   if (lead < 0xE0) return 2;
   if (lead < 0xF0) return 3;
@@ -22,31 +22,31 @@ qsizetype utf8Length(BYTE lead) {
   return 6;
 }
 
-QByteArray textElement(const QByteArray& text) {
+QByteArray TextElement(const QByteArray& text) {
   QByteArray payload;
-  appendSubField(payload, 1, text);
+  AppendSubField(payload, 1, text);
   QByteArray element;
-  appendElement(element, kElemText, payload);
+  AppendElement(element, kElemText, payload);
   return element;
 }
 
 // Cuts a text element made of exactly one tag-1 sub-field so that its first part carries
 // less than `limit` bytes of text; false when it cannot be cut.
-bool cutText(QByteArray& element, qsizetype limit, QByteArray& first) {
+bool CutText(QByteArray& element, qsizetype limit, QByteArray& first) {
   if (element.size() < 6 || BYTE(element[0]) != kElemText || BYTE(element[3]) != 1) return false;
   const qsizetype payload = qsizetype(BYTE(element[1])) << 8 | BYTE(element[2]);
   const qsizetype textLength = qsizetype(BYTE(element[4])) << 8 | BYTE(element[5]);
   if (payload != textLength + 3 || element.size() != payload + 3 || textLength <= limit) return false;
   const QByteArray text = element.mid(6);
   qsizetype cut = 0;
-  for (qsizetype at = 0; at < limit; at += utf8Length(BYTE(text[at]))) cut = at;
+  for (qsizetype at = 0; at < limit; at += Utf8Length(BYTE(text[at]))) cut = at;
   if (cut == 0) return false;
-  first = textElement(text.left(cut));
-  element = textElement(text.mid(cut));
+  first = TextElement(text.left(cut));
+  element = TextElement(text.mid(cut));
   return true;
 }
 
-BOOL split(const CBuffer& body, qsizetype limit, std::vector<CBuffer>& pieces) {
+BOOL Split(const CBuffer& body, qsizetype limit, std::vector<CBuffer>& pieces) {
   pieces.clear();
   const BYTE* bytes = body.GetData();
   const qsizetype size = bytes ? qsizetype(body.GetSize()) : 0;
@@ -64,7 +64,7 @@ BOOL split(const CBuffer& body, qsizetype limit, std::vector<CBuffer>& pieces) {
   const QByteArray head(reinterpret_cast<const char*>(bytes), headSize);
 
   std::list<QByteArray> elements;
-  const bool walked = forEachField(in, [&](BYTE, const BYTE* payload, qsizetype length) {
+  const bool walked = ForEachField(in, [&](BYTE, const BYTE* payload, qsizetype length) {
     constexpr qsizetype kTypeAndLength = 3;
     if (kTypeAndLength + length > kElementSlack)
       elements.emplace_back(reinterpret_cast<const char*>(payload - kTypeAndLength), kTypeAndLength + length);
@@ -80,7 +80,7 @@ BOOL split(const CBuffer& body, qsizetype limit, std::vector<CBuffer>& pieces) {
       continue;
     }
     QByteArray first;
-    if (limit - total > kElementSlack && cutText(*it, limit - total, first)) {
+    if (limit - total > kElementSlack && CutText(*it, limit - total, first)) {
       elements.insert(it, first);
     } else if (total == 0) {
       return 0;
@@ -104,10 +104,10 @@ BOOL split(const CBuffer& body, qsizetype limit, std::vector<CBuffer>& pieces) {
 
 namespace MsgUtil {
 
-BOOL SplitMsgBody(const CBuffer& body, std::vector<CBuffer>& pieces) { return split(body, kSplitLimit, pieces); }
+BOOL SplitMsgBody(const CBuffer& body, std::vector<CBuffer>& pieces) { return Split(body, kSplitLimit, pieces); }
 
 BOOL SplitMsgBodyShort(const CBuffer& body, std::vector<CBuffer>& pieces) {
-  return split(body, kSplitLimitShort, pieces);
+  return Split(body, kSplitLimitShort, pieces);
 }
 
 BOOL SplitPrefixedBody(const CBuffer& buffer, std::vector<CBuffer>& pieces, bool flag) {

@@ -25,11 +25,11 @@ struct StoredRecord {
 };
 
 // A data object filled from its stored hex form (empty for no bytes or bad text).
-ComPtr<IBaseData> dataFromHex(const QString& hex);
-ComPtr<IIMMsgPack> packFromHex(const QString& hex);
-ZV_TEST_API QString dataToHex(IBaseData* data);
+ComPtr<IBaseData> DataFromHex(const QString& hex);
+ComPtr<IIMMsgPack> PackFromHex(const QString& hex);
+ZV_TEST_API QString DataToHex(IBaseData* data);
 // Reads one record row by number; false when there is none.
-bool readRecord(HistoryDb& db, LONG id, StoredRecord& record);
+bool ReadRecord(HistoryDb& db, LONG id, StoredRecord& record);
 
 class ZV_TEST_API CMsgRecordList final : public ComObject<CMsgRecordList, SingleThreadCount, IMsgRecordList> {
  public:

@@ -12,11 +12,11 @@ namespace {
 
 std::atomic<MsgUtil::TextSegmentHook> g_hook{nullptr};
 
-char16_t lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
-bool isLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isPrintable(char16_t c) { return c >= 33 && c <= 126; }
-bool isNameChar(char16_t c) {
-  c = lower(c);
+char16_t Lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; }
+bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+bool IsPrintable(char16_t c) { return c >= 33 && c <= 126; }
+bool IsNameChar(char16_t c) {
+  c = Lower(c);
   return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-';
 }
 
@@ -28,38 +28,38 @@ struct Span {
   bool StartsWith(const char16_t* prefix) const {
     qsizetype i = 0;
     for (; prefix[i]; ++i)
-      if (i >= length || lower(text[i]) != prefix[i]) return false;
+      if (i >= length || Lower(text[i]) != prefix[i]) return false;
     return true;
   }
 };
 
 // The length of "mailto:name@domain" at the start, or 0.
-qsizetype mailtoStart(const Span& s) {
+qsizetype MailtoStart(const Span& s) {
   if (!s.StartsWith(u"mailto:")) return 0;
   qsizetype i = 7;
-  if (!isNameChar(s.At(i))) return 0;
-  while (isNameChar(s.At(i)) || s.At(i) == u'.') ++i;
+  if (!IsNameChar(s.At(i))) return 0;
+  while (IsNameChar(s.At(i)) || s.At(i) == u'.') ++i;
   if (s.At(i) != u'@') return 0;
   ++i;
   const qsizetype domainStart = i;
   bool dot = false;
-  while (isNameChar(s.At(i)) || s.At(i) == u'.') {
+  while (IsNameChar(s.At(i)) || s.At(i) == u'.') {
     dot = dot || s.At(i) == u'.';
     ++i;
   }
   return (i > domainStart && dot) ? i : 0;
 }
 
-qsizetype recognisedStart(const Span& s) {
+qsizetype RecognisedStart(const Span& s) {
   for (const char16_t* scheme : {u"http://", u"https://", u"ftp://", u"file://", u"ftp.", u"www."})
     if (s.StartsWith(scheme)) return qsizetype(std::char_traits<char16_t>::length(scheme));
-  if (s.At(0) == u'\\' && s.At(1) == u'\\' && isLetter(s.At(2))) return 2;
-  return mailtoStart(s);
+  if (s.At(0) == u'\\' && s.At(1) == u'\\' && IsLetter(s.At(2))) return 2;
+  return MailtoStart(s);
 }
 
-bool isTrailing(char16_t c) { return QStringView(u",-.:;<>[]{}?\"'()").contains(QChar(c)); }
+bool IsTrailing(char16_t c) { return QStringView(u",-.:;<>[]{}?\"'()").contains(QChar(c)); }
 
-void addText(IIMMsgPack* pack, const QString& text, DWORD flags) {
+void AddText(IIMMsgPack* pack, const QString& text, DWORD flags) {
   if (text.isEmpty()) return;
   if (const MsgUtil::TextSegmentHook hook = g_hook.load()) {
     hook(pack, reinterpret_cast<const char16_t*>(text.utf16()), text.size(), flags);
@@ -70,7 +70,7 @@ void addText(IIMMsgPack* pack, const QString& text, DWORD flags) {
     (void)part->SetText(reinterpret_cast<LPCWSTR>(text.utf16()));
 }
 
-void addLink(IIMMsgPack* pack, const QString& link) {
+void AddLink(IIMMsgPack* pack, const QString& link) {
   ComPtr<IIMMsgText> part;
   ComPtr<IBaseData> record;
   if (FAILED(pack->AddElem(MSG_ELEM_TEXT, part.Put())) || !part || !BaseData::CreateData(record.Put())) return;
@@ -90,18 +90,18 @@ qsizetype FindLink(const char16_t* text, qsizetype length, char16_t terminator) 
   qsizetype end = 0;
   while (end < length && text[end] && (terminator == 0 || text[end] != terminator)) ++end;
   const Span s{text, end};
-  const qsizetype start = recognisedStart(s);
-  if (start == 0 || !isPrintable(s.At(start))) return 0;
+  const qsizetype start = RecognisedStart(s);
+  if (start == 0 || !IsPrintable(s.At(start))) return 0;
   qsizetype i = start;
-  while (i < s.length && isPrintable(s.text[i])) ++i;
-  while (i > 0 && isTrailing(s.text[i - 1])) --i;
+  while (i < s.length && IsPrintable(s.text[i])) ++i;
+  while (i > 0 && IsTrailing(s.text[i - 1])) --i;
   return i >= 2 ? i : 0;
 }
 
 void SplitTextLinks(IIMMsgPack* pack, const QString& text, DWORD flags) {
   if (!pack || (flags & kDropText)) return;
   if (flags & kLinksAsText) {
-    addText(pack, text, flags);
+    AddText(pack, text, flags);
     return;
   }
   const char16_t* chars = reinterpret_cast<const char16_t*>(text.utf16());
@@ -109,7 +109,7 @@ void SplitTextLinks(IIMMsgPack* pack, const QString& text, DWORD flags) {
   qsizetype plainStart = 0;
   qsizetype i = 0;
   while (i < size) {
-    const char16_t c = lower(chars[i]);
+    const char16_t c = Lower(chars[i]);
     qsizetype linkStart = -1;
     qsizetype linkLength = 0;
     if (c == u'<' && i + 1 < size) {
@@ -132,11 +132,11 @@ void SplitTextLinks(IIMMsgPack* pack, const QString& text, DWORD flags) {
       ++i;
       continue;
     }
-    addText(pack, text.mid(plainStart, linkStart - plainStart), flags);
-    addLink(pack, text.mid(linkStart, linkLength));
+    AddText(pack, text.mid(plainStart, linkStart - plainStart), flags);
+    AddLink(pack, text.mid(linkStart, linkLength));
     i = plainStart = linkStart + linkLength;
   }
-  addText(pack, text.mid(plainStart), flags);
+  AddText(pack, text.mid(plainStart), flags);
 }
 
 }  // namespace MsgUtil

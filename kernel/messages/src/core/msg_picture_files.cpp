@@ -23,19 +23,19 @@ namespace {
 constexpr int kJpegQuality = 90;
 const QString kImageFolder = u"UserDataImage:"_s;
 
-QString contentName(const CBuffer& digest) { return StrUtil::HashToFileName(digest); }
+QString ContentName(const CBuffer& digest) { return StrUtil::HashToFileName(digest); }
 
 // Converts a BMP into a JPEG named after the JPEG's own digest; the target path, or empty.
-QString convertBitmap(const QString& source, const CBuffer& sourceDigest) {
+QString ConvertBitmap(const QString& source, const CBuffer& sourceDigest) {
   QImage image;
   if (!image.load(StorageBase::File::ConvertToPureFile(source), "BMP")) return {};
   if (image.isGrayscale() || image.depth() < 24) image = image.convertToFormat(QImage::Format_RGB888);
-  const QString staged = kImageFolder + contentName(sourceDigest) + u".jpg"_s;
+  const QString staged = kImageFolder + ContentName(sourceDigest) + u".jpg"_s;
   if (!image.save(StorageBase::File::ConvertToPureFile(staged), "JPG", kJpegQuality)) return {};
   CBuffer digest;
   DWORD size = 0;
   if (!Util::FileView::GetFileHash(staged, digest, size)) return {};
-  const QString target = kImageFolder + contentName(digest) + u".jpg"_s;
+  const QString target = kImageFolder + ContentName(digest) + u".jpg"_s;
   if (target == staged) return target;
   if (StorageBase::File::IsFileExist(target)) {
     (void)StorageBase::File::DeleteFileW(staged);
@@ -45,7 +45,7 @@ QString convertBitmap(const QString& source, const CBuffer& sourceDigest) {
 }
 
 // A plain extension keeps the copy's name inside the picture folder.
-bool isPlainExtension(const QString& extension) {
+bool IsPlainExtension(const QString& extension) {
   if (extension.isEmpty() || extension.size() > 8) return false;
   return std::all_of(extension.begin(), extension.end(),
                      [](QChar c) { return c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
@@ -68,11 +68,11 @@ BOOL PrepareImageFile(IIMMsgImage* image, OtherPictureFiles others) {
   const QString extension = path.mid(path.lastIndexOf(u'.') + 1);
   QString target;
   if (extension.compare(u"bmp"_s, Qt::CaseInsensitive) == 0) {
-    target = convertBitmap(path, digest);
+    target = ConvertBitmap(path, digest);
   } else if (extension.compare(u"jpg"_s, Qt::CaseInsensitive) == 0 ||
              extension.compare(u"gif"_s, Qt::CaseInsensitive) == 0 ||
-             (others == OtherPictureFiles::kCopied && isPlainExtension(extension))) {
-    target = kImageFolder + contentName(digest) + u'.' + extension;
+             (others == OtherPictureFiles::kCopied && IsPlainExtension(extension))) {
+    target = kImageFolder + ContentName(digest) + u'.' + extension;
     if (!StorageBase::File::IsFileExist(target) && !StorageBase::File::CopyFileW(path, target, 0)) target.clear();
   }
   if (target.isEmpty()) return 0;
@@ -84,7 +84,7 @@ BOOL PrepareImageFile(IIMMsgImage* image, OtherPictureFiles others) {
 namespace PictureName {
 
 bool ParseReceivedName(const QString& name, QByteArray& digest, QString& extension) {
-  return msgbody::parseContentName(name, digest, extension);
+  return msgbody::ParseContentName(name, digest, extension);
 }
 
 bool VerifyReceivedFile(const QString& path, const QByteArray& digest) {

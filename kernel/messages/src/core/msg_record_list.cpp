@@ -9,13 +9,13 @@ namespace history {
 
 namespace {
 
-ComPtr<IBaseData> newData() {
+ComPtr<IBaseData> NewData() {
   ComPtr<IBaseData> data;
   (void)BaseData::CreateData(data.Put());
   return data;
 }
 
-QByteArray bytesOf(IBuffer* buffer) {
+QByteArray BytesOf(IBuffer* buffer) {
   BYTE* bytes = nullptr;
   DWORD size = 0;
   if (!buffer || FAILED(buffer->GetData(&bytes)) || FAILED(buffer->GetSize(&size)) || !bytes) return {};
@@ -24,44 +24,44 @@ QByteArray bytesOf(IBuffer* buffer) {
 
 }  // namespace
 
-ComPtr<IBaseData> dataFromHex(const QString& hex) {
-  ComPtr<IBaseData> data = newData();
-  const QByteArray bytes = fromHex(hex);
+ComPtr<IBaseData> DataFromHex(const QString& hex) {
+  ComPtr<IBaseData> data = NewData();
+  const QByteArray bytes = FromHex(hex);
   if (data && !bytes.isEmpty() &&
       FAILED(data->LoadFromBytes(DWORD(bytes.size()), reinterpret_cast<const BYTE*>(bytes.constData()))))
-    data = newData();
+    data = NewData();
   return data;
 }
 
-ComPtr<IIMMsgPack> packFromHex(const QString& hex) {
+ComPtr<IIMMsgPack> PackFromHex(const QString& hex) {
   ComPtr<IIMMsgPack> pack;
   if (!MsgUtil::CreateMsgPack(pack.Put())) return {};
-  const QByteArray bytes = fromHex(hex);
+  const QByteArray bytes = FromHex(hex);
   CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
   if (!bytes.isEmpty()) (void)pack->Decode(buffer.GetBuffer());
   return pack;
 }
 
-QString dataToHex(IBaseData* data) {
+QString DataToHex(IBaseData* data) {
   ComPtr<IBuffer> packed;
   if (!data || FAILED(data->SaveToBuffer(packed.Put()))) return {};
-  return toHex(bytesOf(packed.get()));
+  return toHex(BytesOf(packed.get()));
 }
 
-bool readRecord(HistoryDb& db, LONG id, StoredRecord& record) {
+bool ReadRecord(HistoryDb& db, LONG id, StoredRecord& record) {
   const auto rows =
       db.Query("select f_AspectName,f_RecordListKey,f_MsgPack,f_Extrainfo from t_MsgRecord where f_ID = ?;", {id});
   if (rows.empty()) return false;
   const QStringList& row = rows.front();
   record.aspect = row.value(0);
-  record.key = toLong(row.value(1));
-  record.pack = packFromHex(row.value(2));
-  record.attributes = dataFromHex(row.value(3));
+  record.key = ToLong(row.value(1));
+  record.pack = PackFromHex(row.value(2));
+  record.attributes = DataFromHex(row.value(3));
   return record.pack && record.attributes;
 }
 
 CMsgRecordList::CMsgRecordList(std::shared_ptr<HistoryDb> db, QString aspect, LONG key)
-    : m_db(std::move(db)), m_aspect(std::move(aspect)), m_key(key), m_data(newData()) {
+    : m_db(std::move(db)), m_aspect(std::move(aspect)), m_key(key), m_data(NewData()) {
   (void)m_db->NextRecordId();
 }
 
@@ -70,15 +70,15 @@ bool CMsgRecordList::Load() {
     const auto rows = m_db->Query(
         "select f_RecordListData,f_RecordListName from t_MsgAspect where f_AspectName = ? and f_RecordListKey=?; ",
         {m_aspect, m_key});
-    m_data = newData();
+    m_data = NewData();
     if (!rows.empty()) {
-      m_data = dataFromHex(rows.front().value(0));
+      m_data = DataFromHex(rows.front().value(0));
       m_name = rows.front().value(1);
     }
     m_ids.clear();
     for (const QStringList& row :
          m_db->Query("select f_ID from t_MsgRecord where f_AspectName = ? and f_RecordListKey=?; ", {m_aspect, m_key}))
-      m_ids.insert(DWORD(toLong(row.value(0))));
+      m_ids.insert(DWORD(ToLong(row.value(0))));
     return true;
   } catch (const CppSQLite3Exception&) {
     return false;
@@ -100,7 +100,7 @@ HRESULT CMsgRecordList::SetData(IBaseData* data) {
   m_data = data;
   try {
     m_db->Exec("update t_MsgAspect  set f_RecordListData = ? where f_AspectName = ? and f_RecordListKey = ?; ",
-               {dataToHex(data), m_aspect, m_key});
+               {DataToHex(data), m_aspect, m_key});
     return S_OK;
   } catch (const CppSQLite3Exception&) {
     return E_FAIL;
@@ -114,7 +114,7 @@ HRESULT CMsgRecordList::GetData(IBaseData** data) {
 }
 
 HRESULT CMsgRecordList::SetName(BSTR name) {
-  m_name = toQString(name);
+  m_name = ToQString(name);
   try {
     m_db->Exec("update t_MsgAspect  set f_RecordListName = ? where f_AspectName = ? and f_RecordListKey = ?; ",
                {m_name, m_aspect, m_key});
@@ -126,7 +126,7 @@ HRESULT CMsgRecordList::SetName(BSTR name) {
 
 HRESULT CMsgRecordList::GetName(BSTR* name) {
   if (!name) return E_POINTER;
-  *name = toBSTR(m_name.isNull() ? u""_s : m_name);
+  *name = ToBstr(m_name.isNull() ? u""_s : m_name);
   return S_OK;
 }
 
@@ -145,7 +145,7 @@ HRESULT CMsgRecordList::GetRecord(LONG id, IIMMsgPack** pack, IBaseData** attrib
   if (it == m_cache.end()) {
     StoredRecord record;
     try {
-      if (readRecord(*m_db, id, record)) it = m_cache.emplace(DWORD(id), Cached{record.pack, record.attributes}).first;
+      if (ReadRecord(*m_db, id, record)) it = m_cache.emplace(DWORD(id), Cached{record.pack, record.attributes}).first;
     } catch (const CppSQLite3Exception&) {
     }
   }
@@ -181,7 +181,7 @@ HRESULT CMsgRecordList::AddRecord(IIMMsgPack* pack, IBaseData* attributes, LONG*
     m_db->Exec(
         "insert into t_MsgRecord(f_ID,f_AspectName,f_RecordListKey,f_MsgPack,f_Extrainfo,f_AtTime,f_MsgText,"
         "f_IsSelfMsg,f_SenderUin,f_RecieverUin)  values(?,?,?,?,?,?,?,?,?,?);",
-        {number, m_aspect, m_key, toHex(bytesOf(form.get())), dataToHex(attributes), LONG(time), text,
+        {number, m_aspect, m_key, toHex(BytesOf(form.get())), DataToHex(attributes), LONG(time), text,
          LONG(self ? 1 : 0), LONG(sender), LONG(receiver)});
   } catch (...) {
     return E_FAIL;
@@ -218,7 +218,7 @@ HRESULT CMsgRecordList::Clear() {
   }
   m_ids.clear();
   m_cache.clear();
-  m_data = newData();
+  m_data = NewData();
   m_name.clear();
   return ok ? S_OK : E_FAIL;
 }

@@ -34,13 +34,13 @@ CMsgStorage::~CMsgStorage() {
 HRESULT CMsgStorage::OnStop() { return Close(); }
 
 HRESULT CMsgStorage::Open(BSTR path, BSTR key) {
-  const QString file = toQString(path);
+  const QString file = ToQString(path);
   if (file.isEmpty()) return E_FAIL;
   if (m_db && m_db->IsOpen() && m_db->Path() == file) return S_OK;
   (void)Close();
   auto db = std::make_shared<HistoryDb>();
   try {
-    db->open(file, toQString(key));
+    db->open(file, ToQString(key));
   } catch (const CppSQLite3Exception& error) {
     msglog::Write(2, u"MsgStorage", u"history cannot be opened: %1"_s.arg(QString::fromUtf8(error.errorMessage())));
     return E_FAIL;
@@ -92,7 +92,7 @@ ComPtr<CMsgAspect> CMsgStorage::AspectOf(const QString& name) {
 HRESULT CMsgStorage::CreateAspect(BSTR name, IMsgAspect** aspect) {
   if (!aspect) return E_POINTER;
   *aspect = nullptr;
-  const QString text = toQString(name);
+  const QString text = ToQString(name);
   if (!m_db || text.isEmpty()) return E_FAIL;
   if (m_aspects.count(text)) {
     const ComPtr<CMsgAspect> found = AspectOf(text);
@@ -123,7 +123,7 @@ HRESULT CMsgStorage::GetAspectNames(IBaseArray** names) {
 HRESULT CMsgStorage::OpenAspect(BSTR name, IMsgAspect** aspect) {
   if (!aspect) return E_POINTER;
   *aspect = nullptr;
-  const QString text = toQString(name);
+  const QString text = ToQString(name);
   if (!m_aspects.count(text)) return 1;
   const ComPtr<CMsgAspect> found = AspectOf(text);
   if (!found) return E_FAIL;
@@ -132,7 +132,7 @@ HRESULT CMsgStorage::OpenAspect(BSTR name, IMsgAspect** aspect) {
 }
 
 HRESULT CMsgStorage::DeleteAspect(BSTR name, BOOL removeRow) {
-  const QString text = toQString(name);
+  const QString text = ToQString(name);
   if (!m_aspects.erase(text)) return 1;
   bool ok = true;
   const auto run = [&](const char* sql) {
@@ -175,8 +175,8 @@ HRESULT CMsgStorage::SetRecordAttributes(LONG id, IBaseData* attributes) {
   if (!m_db) return E_FAIL;
   StoredRecord record;
   try {
-    if (!readRecord(*m_db, id, record)) return E_FAIL;
-    m_db->Exec("update t_MsgRecord set f_Extrainfo = ? where f_ID = ?;", {dataToHex(attributes), id});
+    if (!ReadRecord(*m_db, id, record)) return E_FAIL;
+    m_db->Exec("update t_MsgRecord set f_Extrainfo = ? where f_ID = ?;", {DataToHex(attributes), id});
   } catch (const CppSQLite3Exception&) {
     return E_FAIL;
   }
@@ -192,14 +192,14 @@ HRESULT CMsgStorage::SetRecordAttributes(LONG id, IBaseData* attributes) {
 
 namespace {
 
-QString likePattern(const QString& text) {
+QString LikePattern(const QString& text) {
   QString escaped = text;
   escaped.replace(u'\\', u"\\\\"_s).replace(u'%', u"\\%"_s).replace(u'_', u"\\_"_s);
   return u'%' + escaped + u'%';
 }
 
 template <typename Visit>
-void forEachDword(IBaseArray* array, Visit visit) {
+void ForEachDword(IBaseArray* array, Visit visit) {
   UINT count = 0;
   if (!array || FAILED(array->GetCount(&count))) return;
   for (UINT i = 0; i < count; ++i)
@@ -207,7 +207,7 @@ void forEachDword(IBaseArray* array, Visit visit) {
 }
 
 template <typename Visit>
-void forEachMember(IBaseArray* members, const char16_t* key, Visit visit) {
+void ForEachMember(IBaseArray* members, const char16_t* key, Visit visit) {
   UINT count = 0;
   if (!members || FAILED(members->GetCount(&count))) return;
   for (UINT i = 0; i < count; ++i) {
@@ -217,8 +217,8 @@ void forEachMember(IBaseArray* members, const char16_t* key, Visit visit) {
   }
 }
 
-void appendIds(const std::vector<QStringList>& rows, IBaseArray* ids) {
-  for (const QStringList& row : rows) (void)ids->AddDword(DWORD(toLong(row.value(0))));
+void AppendIds(const std::vector<QStringList>& rows, IBaseArray* ids) {
+  for (const QStringList& row : rows) (void)ids->AddDword(DWORD(ToLong(row.value(0))));
 }
 
 }  // namespace
@@ -238,27 +238,27 @@ void CMsgStorage::MatchSenders(const QString& text) {
   const auto groups = FindService<IGroupMgr>(m_services);
   ComPtr<IBaseArray> groupList;
   if (groups && SUCCEEDED(groups->GetGroupList(groupList.Put())))
-    forEachDword(groupList.get(), [&](DWORD number) {
+    ForEachDword(groupList.get(), [&](DWORD number) {
       ComPtr<IGroup> group;
       ComPtr<IBaseArray> members;
       if (SUCCEEDED(groups->GetGroup(number, group.Put())) && group && SUCCEEDED(group->GetMemberList(members.Put())))
-        forEachMember(members.get(), u"dwUin", [&](DWORD uin) { test(uin, ContactName(m_services, uin)); });
+        ForEachMember(members.get(), u"dwUin", [&](DWORD uin) { test(uin, ContactName(m_services, uin)); });
     });
   const auto discussions = FindService<IDiscussMgr>(m_services);
   ComPtr<IBaseArray> discussList;
   if (discussions && SUCCEEDED(discussions->GetDiscussList(discussList.Put())))
-    forEachDword(discussList.get(), [&](DWORD number) {
+    ForEachDword(discussList.get(), [&](DWORD number) {
       ComPtr<IDiscuss> discussion;
       ComPtr<IBaseArray> members;
       if (SUCCEEDED(discussions->GetDiscuss(number, discussion.Put())) && discussion &&
           SUCCEEDED(discussion->GetMemberList(members.Put())))
-        forEachMember(members.get(), u"dwMemUin", [&](DWORD uin) { test(uin, ContactName(m_services, uin)); });
+        ForEachMember(members.get(), u"dwMemUin", [&](DWORD uin) { test(uin, ContactName(m_services, uin)); });
     });
   const auto recent = FindService<IRecentCommMgr>(m_services);
   const auto info = FindService<IContactInfoCore>(m_services);
   ComPtr<IBaseArray> recentKeys;
   if (recent && info && SUCCEEDED(recent->GetRecentKeys(RecentKind::kContact, recentKeys.Put())))
-    forEachDword(recentKeys.get(), [&](DWORD uin) {
+    ForEachDword(recentKeys.get(), [&](DWORD uin) {
       ComPtr<IBaseData> record;
       QString name;
       if (!IsBuddy(m_services, uin) && SUCCEEDED(info->GetContactInfo(uin, 1, record.Put())) && record &&
@@ -273,7 +273,7 @@ bool CMsgStorage::SearchBySender(const QString& text, const QString& aspect, IBa
   try {
     for (const DWORD uin : m_senders) {
       if (keys) {
-        forEachDword(keys, [&](DWORD key) {
+        ForEachDword(keys, [&](DWORD key) {
           QString condition;
           std::vector<Value> values;
           if (key != 0) {
@@ -287,7 +287,7 @@ bool CMsgStorage::SearchBySender(const QString& text, const QString& aspect, IBa
             condition += u" and f_AtTime>?"_s;
             values.push_back(since);
           }
-          appendIds(m_db->Query(u"select f_ID from t_MsgRecord where "_s + condition + u';', values), ids);
+          AppendIds(m_db->Query(u"select f_ID from t_MsgRecord where "_s + condition + u';', values), ids);
         });
         continue;
       }
@@ -305,7 +305,7 @@ bool CMsgStorage::SearchBySender(const QString& text, const QString& aspect, IBa
       for (const char16_t* area : {MsgAspect::kGroup, MsgAspect::kDiscuss, MsgAspect::kTempSession}) {
         std::vector<Value> bound = values;
         bound.push_back(QString::fromUtf16(area));
-        appendIds(
+        AppendIds(
             m_db->Query(u"select f_ID from t_MsgRecord where "_s + prefix + u"f_SenderUin = ? and f_AspectName=?;"_s,
                         bound),
             ids);
@@ -319,8 +319,8 @@ bool CMsgStorage::SearchBySender(const QString& text, const QString& aspect, IBa
 
 HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWORD sender, DWORD, ISinkHelper* sink,
                             LONG since) {
-  const QString text = toQString(textArg);
-  const QString aspect = toQString(aspectArg);
+  const QString text = ToQString(textArg);
+  const QString aspect = ToQString(aspectArg);
   if (text.isEmpty() || m_searchSinks.IsBusy()) return E_FAIL;
   m_searchSinks.Add(sink);
   const auto finish = [&](LONG code, IBaseData* data) {
@@ -333,10 +333,10 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
     return finish(-3, nullptr);
   (void)SearchBySender(text, aspect, keys, since, ids.get());
 
-  const QString pattern = likePattern(text);
+  const QString pattern = LikePattern(text);
   try {
     if (keys) {
-      forEachDword(keys, [&](DWORD key) {
+      ForEachDword(keys, [&](DWORD key) {
         QString condition;
         std::vector<Value> values;
         if (since != 0) {
@@ -352,7 +352,7 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
           values.push_back(LONG(sender));
         }
         values.push_back(pattern);
-        appendIds(m_db->Query(u"select f_ID from t_MsgRecord where "_s + condition + u"f_MsgText like ? escape '\\';"_s,
+        AppendIds(m_db->Query(u"select f_ID from t_MsgRecord where "_s + condition + u"f_MsgText like ? escape '\\';"_s,
                               values),
                   ids.get());
       });
@@ -377,9 +377,9 @@ HRESULT CMsgStorage::Search(BSTR textArg, BSTR aspectArg, IBaseArray* keys, DWOR
           u"select "_s + columns + u" from t_MsgRecord where "_s + condition + u"f_MsgText like ? escape '\\';"_s,
           values);
       for (const QStringList& row : rows) {
-        const LONG id = toLong(row.value(0));
+        const LONG id = ToLong(row.value(0));
         if (bySender) {
-          const ComPtr<IBaseData> attributes = dataFromHex(row.value(1));
+          const ComPtr<IBaseData> attributes = DataFromHex(row.value(1));
           DWORD from = 0;
           if (!attributes || FAILED(attributes->GetDword(u"dwSenderUin", &from))) from = 0;
           if (peer_lookups::IsBuddy(m_services, from) != (aspect == QStringView(MsgAspect::kBuddy))) continue;
@@ -404,15 +404,15 @@ HRESULT CMsgStorage::GetRecordById(LONG id, BSTR* aspect, LONG* key, BSTR* listN
   if (!m_db) return E_FAIL;
   StoredRecord record;
   try {
-    if (!readRecord(*m_db, id, record)) return E_FAIL;
-    if (aspect) *aspect = toBSTR(record.aspect);
+    if (!ReadRecord(*m_db, id, record)) return E_FAIL;
+    if (aspect) *aspect = ToBstr(record.aspect);
     if (key) *key = record.key;
     if (pack) *pack = ComPtr<IIMMsgPack>(record.pack).Detach();
     if (attributes) *attributes = ComPtr<IBaseData>(record.attributes).Detach();
     const auto rows =
         m_db->Query("select f_RecordListName from t_MsgAspect where f_AspectName = ? and f_RecordListKey = ?;",
                     {record.aspect, record.key});
-    if (listName && !rows.empty()) *listName = toBSTR(rows.front().value(0));
+    if (listName && !rows.empty()) *listName = ToBstr(rows.front().value(0));
   } catch (const CppSQLite3Exception&) {
     return E_FAIL;
   }
@@ -426,8 +426,8 @@ HRESULT CMsgStorage::GetLastMsgTime(BSTR aspect, LONG key, LONG* time) {
   try {
     const auto rows =
         m_db->Query("select MAX(f_AtTime) as f_AtTime from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ?;",
-                    {toQString(aspect), key});
-    if (!rows.empty()) *time = toLong(rows.front().value(0));
+                    {ToQString(aspect), key});
+    if (!rows.empty()) *time = ToLong(rows.front().value(0));
   } catch (const CppSQLite3Exception&) {
     *time = 0;
   }
@@ -442,14 +442,14 @@ namespace {
 const char kSelectRecords[] =
     "select f_MsgPack,f_Extrainfo from t_MsgRecord where f_AspectName = ? and f_RecordListKey = ?;";
 
-bool write(IFile* file, const QString& text) {
+bool Write(IFile* file, const QString& text) {
   const QByteArray bytes = text.toUtf8();
   CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
   return bytes.isEmpty() || SUCCEEDED(file->Write(buffer.GetBuffer()));
 }
 
 // A new file for the export, or null; plain paths are reached through "OSRoot:".
-ComPtr<IFile> createExportFile(const QString& path) {
+ComPtr<IFile> CreateExportFile(const QString& path) {
   QString rest = path;
   while (rest.startsWith(u'/')) rest.remove(0, 1);
   ComPtr<IFile> file;
@@ -462,9 +462,9 @@ ComPtr<IFile> createExportFile(const QString& path) {
   return file;
 }
 
-void writeRecordText(IFile* file, const QString& packHex, const QString& attributesHex) {
-  const ComPtr<IIMMsgPack> pack = packFromHex(packHex);
-  const ComPtr<IBaseData> attributes = dataFromHex(attributesHex);
+void WriteRecordText(IFile* file, const QString& packHex, const QString& attributesHex) {
+  const ComPtr<IIMMsgPack> pack = PackFromHex(packHex);
+  const ComPtr<IBaseData> attributes = DataFromHex(attributesHex);
   if (!pack || !attributes) return;
   ComPtr<IBaseData> header;
   DWORD time = 0;
@@ -499,8 +499,8 @@ void writeRecordText(IFile* file, const QString& packHex, const QString& attribu
     }
   }
   content += u"\r\n\r\n"_s;
-  (void)write(file, line);
-  (void)write(file, content);
+  (void)Write(file, line);
+  (void)Write(file, content);
 }
 
 }  // namespace
@@ -508,7 +508,7 @@ void writeRecordText(IFile* file, const QString& packHex, const QString& attribu
 void CMsgStorage::ExportRows(IFile* file, const QString& sql, const std::vector<Value>& values) {
   if (!m_db) return;
   try {
-    for (const QStringList& row : m_db->Query(sql, values)) writeRecordText(file, row.value(0), row.value(1));
+    for (const QStringList& row : m_db->Query(sql, values)) WriteRecordText(file, row.value(0), row.value(1));
   } catch (const CppSQLite3Exception&) {
   }
 }
@@ -516,11 +516,11 @@ void CMsgStorage::ExportRows(IFile* file, const QString& sql, const std::vector<
 HRESULT CMsgStorage::ExportRecordLists(BSTR aspect, IBaseArray* keys, IFile* file, LONG) {
   UINT count = 0;
   if (!file || !keys || FAILED(keys->GetCount(&count))) return S_OK;
-  const QString name = toQString(aspect);
+  const QString name = ToQString(aspect);
   for (UINT i = 0; i < count; ++i) {
     DWORD key = 0;
     if (FAILED(keys->GetDword(i, &key))) continue;
-    (void)write(file, u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(
+    (void)Write(file, u"\r\n -----%1 (%2) -----------------------\r\n\r\n"_s.arg(
                           peer_lookups::ContactName(m_services, key), QString::number(LONG(key))));
     ExportRows(file, QString::fromLatin1(kSelectRecords), {name, LONG(key)});
   }
@@ -528,7 +528,7 @@ HRESULT CMsgStorage::ExportRecordLists(BSTR aspect, IBaseArray* keys, IFile* fil
 }
 
 HRESULT CMsgStorage::ExportAll(BSTR path) {
-  const ComPtr<IFile> file = createExportFile(toQString(path));
+  const ComPtr<IFile> file = CreateExportFile(ToQString(path));
   if (!file) return S_OK;
   ComPtr<IBaseArray> names;
   UINT count = 0;
@@ -539,7 +539,7 @@ HRESULT CMsgStorage::ExportAll(BSTR path) {
     ComPtr<IBaseArray> keys;
     if (FAILED(names->GetStr(i, name.Put()))) continue;
     if (OpenAspect(name.get(), aspect.Put()) == S_OK && aspect) (void)aspect->GetRecordListKeys(keys.Put());
-    (void)write(file.get(), u"\r\n **********  %1 *********** \r\n\r\n"_s.arg(name.ToQString()));
+    (void)Write(file.get(), u"\r\n **********  %1 *********** \r\n\r\n"_s.arg(name.ToQString()));
     if (keys) (void)ExportRecordLists(name.get(), keys.get(), file.get(), 0);
   }
   return S_OK;
@@ -547,7 +547,7 @@ HRESULT CMsgStorage::ExportAll(BSTR path) {
 
 HRESULT CMsgStorage::ExportRecordList(BSTR aspect, LONG key, BSTR path) {
   if (!m_db) return S_OK;
-  const QString name = toQString(aspect);
+  const QString name = ToQString(aspect);
   std::vector<QStringList> rows;
   try {
     rows = key != 0 ? m_db->Query(kSelectRecords, {name, key})
@@ -555,9 +555,9 @@ HRESULT CMsgStorage::ExportRecordList(BSTR aspect, LONG key, BSTR path) {
   } catch (const CppSQLite3Exception&) {
     return S_OK;
   }
-  const ComPtr<IFile> file = createExportFile(toQString(path));
+  const ComPtr<IFile> file = CreateExportFile(ToQString(path));
   if (!file) return S_OK;
-  for (const QStringList& row : rows) writeRecordText(file.get(), row.value(0), row.value(1));
+  for (const QStringList& row : rows) WriteRecordText(file.get(), row.value(0), row.value(1));
   return S_OK;
 }
 

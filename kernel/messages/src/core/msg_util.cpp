@@ -18,14 +18,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isLink(IIMMsgText* text) {
+bool IsLink(IIMMsgText* text) {
   GUID kind;
   ComPtr<IBaseData> record;
   return SUCCEEDED(text->GetExtra(&kind, record.Put())) && kind == kLinkAttribute;
 }
 
 // Adds a copy of the element, part by part through its own form.
-void copyElement(IIMMsgPack* target, BYTE type, IIMMsgElement* element) {
+void CopyElement(IIMMsgPack* target, BYTE type, IIMMsgElement* element) {
   ComPtr<IBuffer> form;
   ComPtr<IIMMsgElement> copy;
   if (!BaseData::CreateBuffer(form.Put()) || FAILED(element->Encode(form.get()))) return;
@@ -142,7 +142,7 @@ void CloneMsgPack(IIMMsgPack* source, IIMMsgPack** target, DWORD flags) {
       GUID kind;
       ComPtr<IBaseData> record;
       const bool plain = FAILED(part->GetExtra(&kind, record.Put()));
-      if (plain || (isLink(part.get()) && !(flags & kKeepLinksWhole))) {
+      if (plain || (IsLink(part.get()) && !(flags & kKeepLinksWhole))) {
         BStr value;
         if (SUCCEEDED(part->GetText(value.Put()))) text += value.ToQString();
         continue;
@@ -151,7 +151,7 @@ void CloneMsgPack(IIMMsgPack* source, IIMMsgPack** target, DWORD flags) {
     SplitTextLinks(copy.get(), text, flags);
     text.clear();
     ComPtr<IIMMsgElement> element;
-    if (SUCCEEDED(from->GetElem(i, element.Put())) && element) copyElement(copy.get(), type, element.get());
+    if (SUCCEEDED(from->GetElem(i, element.Put())) && element) CopyElement(copy.get(), type, element.get());
   }
   SplitTextLinks(copy.get(), text, flags);
   *target = copy.Detach();

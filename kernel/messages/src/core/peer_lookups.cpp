@@ -14,15 +14,15 @@ namespace peer_lookups {
 namespace {
 
 template <typename Visit>
-void forEachElement(IBaseArray* array, Visit visit) {
+void ForEachElement(IBaseArray* array, Visit visit) {
   UINT count = 0;
   if (!array || FAILED(array->GetCount(&count))) return;
   for (UINT i = 0; i < count; ++i) visit(i);
 }
 
-bool holdsMember(IBaseArray* members, const char16_t* key, DWORD uin) {
+bool HoldsMember(IBaseArray* members, const char16_t* key, DWORD uin) {
   bool found = false;
-  forEachElement(members, [&](UINT i) {
+  ForEachElement(members, [&](UINT i) {
     ComPtr<IBaseData> member;
     DWORD value = 0;
     if (!found && SUCCEEDED(members->GetData(i, member.Put())) && member && SUCCEEDED(member->GetDword(key, &value)))
@@ -81,12 +81,12 @@ std::set<DWORD> SharedGroups(const ServiceSource& services, DWORD uin) {
   const auto groups = FindService<IGroupMgr>(services);
   ComPtr<IBaseArray> list;
   if (!groups || FAILED(groups->GetGroupList(list.Put())) || !list) return shared;
-  forEachElement(list.get(), [&](UINT i) {
+  ForEachElement(list.get(), [&](UINT i) {
     DWORD number = 0;
     ComPtr<IGroup> group;
     ComPtr<IBaseArray> members;
     if (SUCCEEDED(list->GetDword(i, &number)) && SUCCEEDED(groups->GetGroup(number, group.Put())) && group &&
-        SUCCEEDED(group->GetMemberList(members.Put())) && holdsMember(members.get(), u"dwUin", uin))
+        SUCCEEDED(group->GetMemberList(members.Put())) && HoldsMember(members.get(), u"dwUin", uin))
       shared.insert(number);
   });
   return shared;
@@ -97,13 +97,13 @@ std::set<DWORD> SharedDiscussions(const ServiceSource& services, DWORD uin) {
   const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IBaseArray> list;
   if (!discussions || FAILED(discussions->GetDiscussList(list.Put())) || !list) return shared;
-  forEachElement(list.get(), [&](UINT i) {
+  ForEachElement(list.get(), [&](UINT i) {
     DWORD number = 0;
     ComPtr<IDiscuss> discussion;
     ComPtr<IBaseArray> members;
     if (SUCCEEDED(list->GetDword(i, &number)) && SUCCEEDED(discussions->GetDiscuss(number, discussion.Put())) &&
         discussion && SUCCEEDED(discussion->GetMemberList(members.Put())) &&
-        holdsMember(members.get(), u"dwMemUin", uin))
+        HoldsMember(members.get(), u"dwMemUin", uin))
       shared.insert(number);
   });
   return shared;

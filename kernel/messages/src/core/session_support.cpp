@@ -83,7 +83,7 @@ void PendingPictures::Add(IIMMsgPack* pack, IBaseData* push, std::vector<GUID> a
 
 namespace {
 
-void setPicturePath(IIMMsgPack* pack, const GUID& id, const QString& path) {
+void SetPicturePath(IIMMsgPack* pack, const GUID& id, const QString& path) {
   LONG count = 0;
   (void)pack->GetElemCount(&count);
   for (LONG i = 0; i < count; ++i) {
@@ -115,7 +115,7 @@ void PendingPictures::Apply(IBaseArray* statuses, const std::function<void(const
       return std::find(e.awaited.begin(), e.awaited.end(), id) != e.awaited.end();
     });
     if (entry == m_entries.end()) continue;
-    if (state == C2CImageStatus::kDone) setPicturePath(entry->pack.get(), id, saved);
+    if (state == C2CImageStatus::kDone) SetPicturePath(entry->pack.get(), id, saved);
     entry->awaited.erase(std::find(entry->awaited.begin(), entry->awaited.end(), id));
     if (!entry->awaited.empty()) continue;
     const Entry done = *entry;
@@ -126,7 +126,7 @@ void PendingPictures::Apply(IBaseArray* statuses, const std::function<void(const
 
 namespace {
 
-std::optional<std::pair<DWORD, DWORD>> stampOf(IIMMsgPack* pack) {
+std::optional<std::pair<DWORD, DWORD>> StampOf(IIMMsgPack* pack) {
   ComPtr<IBaseData> header;
   DWORD time = 0, random = 0;
   if (!pack || FAILED(pack->GetFont(header.Put())) || !header || FAILED(header->GetDword(u"dwTime", &time)) ||
@@ -139,7 +139,7 @@ std::optional<std::pair<DWORD, DWORD>> stampOf(IIMMsgPack* pack) {
 
 bool SeenMessages::SeenBefore(DWORD peer, IIMMsgPack* pack) {
   if (!m_storedTaken) TakeStoredStamps(peer);
-  const auto stamp = stampOf(pack);
+  const auto stamp = StampOf(pack);
   return stamp && !Remember(*stamp);
 }
 
@@ -158,7 +158,7 @@ void SeenMessages::TakeStoredStamps(DWORD peer) {
     DWORD id = 0;
     ComPtr<IIMMsgPack> stored;
     if (FAILED(ids->GetDword(i, &id)) || records->GetRecord(LONG(id), stored.Put(), nullptr) != S_OK) continue;
-    if (const auto stamp = stampOf(stored.get())) (void)Remember(*stamp);
+    if (const auto stamp = StampOf(stored.get())) (void)Remember(*stamp);
   }
 }
 

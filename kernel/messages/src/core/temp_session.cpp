@@ -25,7 +25,7 @@ constexpr HRESULT kNotReady = HResult(0xE0630001);
 constexpr ConversationKind kTempConversation{u"__dwInternalSeq", u"bufMsgWordLen", &MsgUtil::SplitMsgBodyShort,
                                              &SendData<CTempMsgCodec>, true};
 
-void log(const QString& text) { msglog::Write(3, u"TempSession", text); }
+void Log(const QString& text) { msglog::Write(3, u"TempSession", text); }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ HRESULT CTempSession::SendMsg(IIMMsgPack* pack, DWORD, ISendResultSink* sink) {
   }
   return m_conversation.Send(m_info.peer, pack, sink, static_cast<ICSReplySink*>(this),
                              [this](CBuffer& body) -> ComPtr<IBaseData> {
-                               log(u"SendMsgWorker"_s);
+                               Log(u"SendMsgWorker"_s);
                                ComPtr<IBaseData> request;
                                if (body.GetSize() <= 3 || !CSRequest::Create(kCommand, 0, m_info.peer, request.Put()))
                                  return {};
@@ -135,7 +135,7 @@ HRESULT CTempSession::RemoveSendSink(ISendResultSink* sink) {
 }
 
 HRESULT CTempSession::OnReply(IBaseData* reply, IBaseData* request) {
-  log(u"SendMsg_Finish,0"_s);
+  Log(u"SendMsg_Finish,0"_s);
   if (!reply || !request) return E_FAIL;
   DWORD code = 0;
   LONG result = CallbackResult::Success;
@@ -156,7 +156,7 @@ HRESULT CTempSession::OnTimeOut(IBaseData*) { return S_OK; }
 HRESULT CTempSession::HandlePush(IBaseData* push) {
   const ComPtr<IIMMsgPack> pack = m_conversation.Unpack(push);
   if (!pack) return E_FAIL;
-  log(u"OnMsgCome"_s);
+  Log(u"OnMsgCome"_s);
   const DWORD peer = m_info.peer;
   if (peer_lookups::IsBlocked(m_services, peer)) return S_OK;
   ComPtr<IBaseData> header;
@@ -172,14 +172,14 @@ HRESULT CTempSession::HandlePush(IBaseData* push) {
   Store();
   if (arrival == PeerConversation::Arrival::kAwaitingPictures) return S_OK;
   peer_lookups::SetTempOnline(m_services, peer);
-  log(u"OnMsgCome,CallExtension"_s);
+  Log(u"OnMsgCome,CallExtension"_s);
   for (ITempMsgExtension* handler : CVecSink<ITempMsgExtension>())
     (void)handler->OnTempMsg(peer, time, pack.get(), push);
   return S_OK;
 }
 
 HRESULT CTempSession::OnImageStatus(DWORD peer, IBaseArray* entries) {
-  log(u"OnTransferEnd"_s);
+  Log(u"OnTransferEnd"_s);
   if (peer != m_info.peer) return E_INVALIDARG;
   const ComPtr<CTempSession> self(this);
   return m_conversation.ApplyPictureStatus(entries, [&](const PendingPictures::Entry& done) {

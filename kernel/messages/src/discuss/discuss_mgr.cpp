@@ -23,14 +23,14 @@ namespace {
 constexpr LONG kDiscussionList = 3;
 int g_commitCount = 0;
 
-LONG combine(LONG overall, LONG code) {
+LONG Combine(LONG overall, LONG code) {
   if (overall == CallbackResult::Success && code == CallbackResult::Success) return CallbackResult::Success;
   if (overall == CallbackResult::Failed || code == CallbackResult::Failed) return CallbackResult::Failed;
   return CallbackResult::TimeOut;
 }
 
 // The set of "dwMemUin" values; false when an element has none.
-bool memberSet(IBaseArray* members, std::multiset<DWORD>& uins) {
+bool MemberSet(IBaseArray* members, std::multiset<DWORD>& uins) {
   for (UINT i = 0; i < CountOf(members); ++i) {
     const ComPtr<IBaseData> member = ArrayItem(members, i);
     if (!HasDword(member.get(), u"dwMemUin")) return false;
@@ -39,7 +39,7 @@ bool memberSet(IBaseArray* members, std::multiset<DWORD>& uins) {
   return true;
 }
 
-ComPtr<IBaseData> numberResult(DWORD id) {
+ComPtr<IBaseData> NumberResult(DWORD id) {
   ComPtr<IBaseData> data = NewData();
   if (data) (void)data->SetDword(u"dwDisUin", id);
   return data;
@@ -54,10 +54,10 @@ class BatchHandler final : public SinkHelperHandler {
     outcome.ok = true;
     if (started) {
       outcome.wait = SUCCEEDED(start.startResult);
-      if (!outcome.wait) *m_combined = combine(*m_combined, CallbackResult::Failed);
+      if (!outcome.wait) *m_combined = Combine(*m_combined, CallbackResult::Failed);
     } else {
       outcome.wait = false;
-      *m_combined = combine(*m_combined, result.code);
+      *m_combined = Combine(*m_combined, result.code);
     }
     outcome.code = *m_combined;
   }
@@ -243,13 +243,13 @@ HRESULT CDiscussMgr::FindDiscussByMembers(IBaseArray* members, IDiscuss** discus
   if (!discussion) return E_POINTER;
   *discussion = nullptr;
   std::multiset<DWORD> wanted;
-  if (!members || !memberSet(members, wanted)) return HResult(0x80070490);
+  if (!members || !MemberSet(members, wanted)) return HResult(0x80070490);
   const std::set<DWORD> wantedSet(wanted.begin(), wanted.end());
   for (const auto& [id, object] : m_discussions) {
     ComPtr<IBaseArray> list;
     std::multiset<DWORD> have;
     if (FAILED(object->GetMemberList(list.Put())) || CountOf(list.get()) != CountOf(members) ||
-        !memberSet(list.get(), have))
+        !MemberSet(list.get(), have))
       continue;
     if (std::set<DWORD>(have.begin(), have.end()) != wantedSet) continue;
     *discussion = ComPtr<IDiscuss>(object).Detach();
@@ -380,7 +380,7 @@ HRESULT CDiscussMgr::CreateDiscuss(IBaseData* input, ISinkHelper* callback) {
     ComPtr<IBaseData> record;
     (void)existing->GetData(record.Put());
     if (callback)
-      (void)callback->OnResult(CallbackResult::Success, numberResult(ReadDword(record.get(), u"dwDisUin")).get());
+      (void)callback->OnResult(CallbackResult::Success, NumberResult(ReadDword(record.get(), u"dwDisUin")).get());
     return S_OK;
   }
   if (m_outerStatus != 0 || m_createPending) return E_PENDING;
@@ -467,13 +467,13 @@ void CDiscussMgr::OnCreateResult(LONG code, IBaseData* data) {
   const ComPtr<IBaseArray> members = ReadArray(data, u"arCreateDiscMemList");
   m_outerStatus = 2;
   if (!members || FAILED(discussion->ModifyMembers(members.get(), 1, m_membersStep->Sink())))
-    FinishCreate(CallbackResult::Success, numberResult(id).get());
+    FinishCreate(CallbackResult::Success, NumberResult(id).get());
   Raise(DiscussEvent::kAdded, id);
 }
 
 void CDiscussMgr::OnMembersStep(DWORD id) {
   if (m_outerStatus != 2) msglog::Assert(u"m_bOuterCreateDis_Status==2"_s);
-  FinishCreate(CallbackResult::Success, numberResult(id).get());
+  FinishCreate(CallbackResult::Success, NumberResult(id).get());
 }
 
 }  // namespace discuss

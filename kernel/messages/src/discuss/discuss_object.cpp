@@ -32,7 +32,7 @@ constexpr std::size_t kNamesPerFetch = 50;
 bool g_firstNameLoad = true;
 
 // The result code of a reply and its call-back data (-2, -3, or -4 with the server's text).
-std::pair<LONG, ComPtr<IBaseData>> replyResult(IBaseData* reply) {
+std::pair<LONG, ComPtr<IBaseData>> ReplyResult(IBaseData* reply) {
   const DWORD code = ReadDword(reply, u"dwRetCode");
   ComPtr<IBaseData> data = NewData();
   if (code == 0) return {CallbackResult::Success, data};
@@ -44,7 +44,7 @@ std::pair<LONG, ComPtr<IBaseData>> replyResult(IBaseData* reply) {
   return {message.isEmpty() ? CallbackResult::Failed : CallbackResult::ServerError, data};
 }
 
-QString contactName(const ServiceSource& services, DWORD uin) {
+QString ContactName(const ServiceSource& services, DWORD uin) {
   const auto info = FindService<IContactInfoCore>(services);
   ComPtr<IBaseData> record;
   if (!info || FAILED(info->GetContactInfo(uin, 1, record.Put()))) return {};
@@ -259,7 +259,7 @@ HRESULT CDiscuss::GetMemberName(DWORD uin, BSTR* name) {
   const auto it = m_members.find(uin);
   if (it == m_members.end()) return E_INVALIDARG;
   const QString decimal = QString::number(uin);
-  QString result = contactName(m_services, uin);
+  QString result = ContactName(m_services, uin);
   if (result.isEmpty() || result == decimal) result = ReadStr(it->second.get(), u"strDiscMemberName");
   if (result.isEmpty()) result = decimal;
   *name = SysAllocString(BaseData::Wide(result));
@@ -296,7 +296,7 @@ HRESULT CDiscuss::UpdateMember(BOOL add, DWORD uin, BOOL* changed) {
 HRESULT CDiscuss::SetName(BSTR name) {
   const ComPtr<IBaseData> data = Record();
   if (!data) return E_FAIL;
-  const QString text = toQString(name, true);
+  const QString text = ToQString(name, true);
   const QString old = ReadStr(data.get(), u"strDiscussName");
   (void)data->SetStr(u"strDiscussName", BaseData::Wide(text));
   if (text != old) {
@@ -331,7 +331,7 @@ HRESULT CDiscuss::NeedsInfo(BOOL* needs) {
 
 HRESULT CDiscuss::Rename(BSTR name, IKeyedSinkBase* callback) {
   const ComPtr<IBaseData> data = Record();
-  if (data && ReadStr(data.get(), u"strDiscussName") == toQString(name, true)) {
+  if (data && ReadStr(data.get(), u"strDiscussName") == ToQString(name, true)) {
     if (callback) (void)callback->OnResult(CallbackResult::Success, m_id, nullptr);
     return S_OK;
   }
@@ -340,7 +340,7 @@ HRESULT CDiscuss::Rename(BSTR name, IKeyedSinkBase* callback) {
 
 HRESULT CDiscuss::RequestRename(BSTR name, IKeyedSinkBase* callback) {
   if (m_renamePending) return E_PENDING;
-  QString text = toQString(name, true);
+  QString text = ToQString(name, true);
   text.remove(u'\r');
   text.remove(u'\n');
   const ComPtr<IBaseData> request = NewRequest();
@@ -473,7 +473,7 @@ HRESULT CDiscuss::OnTimeOut(IBaseData* request) {
 }
 
 void CDiscuss::OnRenameReply(IBaseData* reply) {
-  const auto [code, data] = replyResult(reply);
+  const auto [code, data] = ReplyResult(reply);
   const ComPtr<IKeyedSinkBase> callback = std::move(m_renameCallback);
   m_renameCallback.reset();
   m_renamePending = false;
@@ -482,7 +482,7 @@ void CDiscuss::OnRenameReply(IBaseData* reply) {
 }
 
 void CDiscuss::OnMembersReply(IBaseData* reply) {
-  const auto [code, data] = replyResult(reply);
+  const auto [code, data] = ReplyResult(reply);
   const ComPtr<IKeyedSinkBase> callback = std::move(m_membersCallback);
   m_membersCallback.reset();
   m_membersPending = false;
@@ -494,7 +494,7 @@ void CDiscuss::OnMembersReply(IBaseData* reply) {
 }
 
 void CDiscuss::OnInfoReply(IBaseData* reply, IBaseData* request) {
-  const auto [code, data] = replyResult(reply);
+  const auto [code, data] = ReplyResult(reply);
   if (code != CallbackResult::Success) {
     m_infoWaiters.Fire(code, m_id, data.get());
     if (ReadDword(reply, u"dwRetCode") == kDiscussGone) RemoveFromManager();
@@ -515,7 +515,7 @@ void CDiscuss::OnInfoReply(IBaseData* reply, IBaseData* request) {
     IBaseData* member = m_members[uin].get();
     const DWORD relation = ContactUtil::GetRelationType(m_services, uin);
     if (relation == 1 || relation == 3)
-      (void)member->SetStr(u"strDiscMemberName", BaseData::Wide(contactName(m_services, uin)));
+      (void)member->SetStr(u"strDiscMemberName", BaseData::Wide(ContactName(m_services, uin)));
     (void)member->SetDword(u"cDisMemFlag", ReadByte(entry.get(), u"cGroupMemFlag"));
   }
   std::erase_if(m_members, [&](const auto& member) { return !listed.count(member.first); });
@@ -529,7 +529,7 @@ void CDiscuss::OnInfoReply(IBaseData* reply, IBaseData* request) {
 }
 
 void CDiscuss::OnQuitReply(IBaseData* reply) {
-  const auto [code, data] = replyResult(reply);
+  const auto [code, data] = ReplyResult(reply);
   const DWORD retCode = ReadDword(reply, u"dwRetCode");
   const bool gone = retCode == 0 || retCode == kDiscussGone;
   if (gone) m_adapter->Detach();
@@ -548,7 +548,7 @@ HRESULT CDiscuss::LoadMemberNames(IKeyedSinkBase* callback) {
   if (!info) return E_FAIL;
   std::vector<DWORD> wanted;
   for (const auto& [uin, member] : m_members) {
-    if (g_firstNameLoad || contactName(m_services, uin).isEmpty()) wanted.push_back(uin);
+    if (g_firstNameLoad || ContactName(m_services, uin).isEmpty()) wanted.push_back(uin);
     if (wanted.size() > kNamesPerFetch) break;
   }
   g_firstNameLoad = false;

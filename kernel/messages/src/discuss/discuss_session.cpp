@@ -28,9 +28,9 @@ namespace {
 constexpr BYTE kRecentDiscussion = 3;
 constexpr BYTE kDiscussMsgType = 2;
 
-QString aspectName() { return QString::fromUtf16(MsgAspect::kDiscuss); }
+QString AspectName() { return QString::fromUtf16(MsgAspect::kDiscuss); }
 
-QString memberName(const ServiceSource& services, DWORD discussion, DWORD uin) {
+QString MemberName(const ServiceSource& services, DWORD discussion, DWORD uin) {
   const auto manager = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
   BStr name;
@@ -49,7 +49,7 @@ CDiscussSession::CDiscussSession(ServiceSource services)
 CDiscussSession::~CDiscussSession() {
   (void)OnStop();
   m_adapter->Detach();
-  if (m_id) (void)MsgUtil::CloseMsgRecords(m_services, aspectName(), m_id);
+  if (m_id) (void)MsgUtil::CloseMsgRecords(m_services, AspectName(), m_id);
 }
 
 HRESULT CDiscussSession::QueryInterface(REFIID riid, void** object) {
@@ -125,7 +125,7 @@ HRESULT CDiscussSession::SendRecord(IBaseData* record) {
     return E_FAIL;
   const QString selfName = peer_lookups::ContactNameEx(m_services, peer_lookups::SelfUin(m_services));
   m_pending[sequence] = {parts.pack, parts.sink,
-                         groupsession::StoreSent(m_services, aspectName(), m_id, parts.pack.get(), selfName)};
+                         groupsession::StoreSent(m_services, AspectName(), m_id, parts.pack.get(), selfName)};
   return S_OK;
 }
 
@@ -204,7 +204,7 @@ HRESULT CDiscussSession::OnPicturesReady(IBaseData* message) {
 
 void CDiscussSession::StoreAndDeliver(IBaseData* message, IIMMsgPack* pack) {
   const DWORD sender = ReadDword(message, u"dwSendUin");
-  (void)groupsession::StoreReceived(m_services, aspectName(), m_id, pack, sender, memberName(m_services, m_id, sender));
+  (void)groupsession::StoreReceived(m_services, AspectName(), m_id, pack, sender, MemberName(m_services, m_id, sender));
   const ComPtr<IBaseArray> messages = NewArray();
   if (!messages || FAILED(messages->AddData(message))) return;
   const ComPtr<CDiscussSession> self(this);

@@ -35,9 +35,9 @@ constexpr char16_t kServerId[] = u"dwCustomGroupHeadIdSrv";
 constexpr char16_t kFile[] = u"strCustomGroupHeadFile";
 constexpr char16_t kFileHash[] = u"strCustomHeadGroupFileHash";
 
-void assertLog(const QString& text) { msglog::Write(2, u"DORASSERT", text); }
+void AssertLog(const QString& text) { msglog::Write(2, u"DORASSERT", text); }
 
-ComPtr<IIMInfoAspect> openAspect(const ServiceSource& services) {
+ComPtr<IIMInfoAspect> OpenAspect(const ServiceSource& services) {
   const auto storage = FindService<IIMInfoStorage>(services);
   ComPtr<IIMInfoAspect> aspect;
   if (!storage || FAILED(storage->GetAspect(BStr(u"CustomGroupHeadEx"_s).get(),
@@ -46,7 +46,7 @@ ComPtr<IIMInfoAspect> openAspect(const ServiceSource& services) {
   return aspect;
 }
 
-void raiseHeadChanged(DWORD group) {
+void RaiseHeadChanged(DWORD group) {
   for (IGroupEventSink* sink : CVecSink<IGroupEventSink>()) (void)sink->OnGroupEvent(kGroupEventHeadChanged, group, 0);
 }
 
@@ -55,7 +55,7 @@ class HeadNoticeCodec final : public CPacketFieldCoder {
   void DescribeReply(IBaseData*) override { DecodeField(u"dwGroupFaceVer", BVT_DWORD); }
 };
 
-QString extensionOf(const QByteArray& bytes) {
+QString ExtensionOf(const QByteArray& bytes) {
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
   if (!buffer.open(QIODevice::ReadOnly)) return {};
@@ -69,7 +69,7 @@ QString extensionOf(const QByteArray& bytes) {
 }
 
 // Keeps the downloaded picture under its content name; the downloaded file goes in any case.
-QString saveHeadFile(const QString& downloaded) {
+QString SaveHeadFile(const QString& downloaded) {
   const QString source =
       downloaded.contains(u':') && !QFileInfo(downloaded).isAbsolute() ? downloaded : u"OSRoot:"_s + downloaded;
   QByteArray bytes;
@@ -90,7 +90,7 @@ QString saveHeadFile(const QString& downloaded) {
 
 QString HeadFileName(const QByteArray& bytes) {
   if (bytes.isEmpty()) return {};
-  const QString extension = extensionOf(bytes);
+  const QString extension = ExtensionOf(bytes);
   if (extension.size() <= 3) return {};
   const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
   const QString name = StrUtil::HashToFileName(CBuffer(digest.constData(), DWORD(digest.size())));
@@ -113,7 +113,7 @@ HRESULT CCustomGroupHeadEx::QueryInterface(REFIID riid, void** object) {
 }
 
 HRESULT CCustomGroupHeadEx::OnStart() {
-  if (!openAspect(m_services)) return E_FAIL;
+  if (!OpenAspect(m_services)) return E_FAIL;
   // Without a download queue heads are still kept and announced; fetches answer E_FAIL.
   if (m_factory) m_queue = m_factory();
   return 1;
@@ -131,13 +131,13 @@ HRESULT CCustomGroupHeadEx::GetExtension(REFGUID pointId, REFGUID, IBaseData*, I
 HRESULT CCustomGroupHeadEx::GetHeadInfo(DWORD group, IBaseData** record) {
   if (!record) return E_POINTER;
   *record = nullptr;
-  const ComPtr<IIMInfoAspect> aspect = openAspect(m_services);
+  const ComPtr<IIMInfoAspect> aspect = OpenAspect(m_services);
   if (!aspect || FAILED(aspect->GetData(group, record)) || !*record) return E_FAIL;
   return S_OK;
 }
 
 HRESULT CCustomGroupHeadEx::HeadRecord(DWORD group, ComPtr<IIMInfoAspect>& aspect, ComPtr<IBaseData>& record) {
-  aspect = openAspect(m_services);
+  aspect = OpenAspect(m_services);
   if (!aspect) return E_FAIL;
   if (group == 0) return 1;
   if (FAILED(aspect->GetOrCreateData(group, record.Put())) || !record) return E_FAIL;
@@ -165,7 +165,7 @@ HRESULT CCustomGroupHeadEx::SetServerHeadId(DWORD group, DWORD serverId, BOOL* f
   (void)record->Remove(kFileHash, BVT_MEM);
   (void)record->Remove(kFile, BVT_STR);
   (void)aspect->SetModified();
-  raiseHeadChanged(group);
+  RaiseHeadChanged(group);
   return S_OK;
 }
 
@@ -250,14 +250,14 @@ HRESULT CCustomGroupHeadEx::RemoveFetchManySink(IKeyedSinkBase* sink) {
 void CCustomGroupHeadEx::OnFetchDone(LONG code, DWORD group, const QString& file) {
   const ComPtr<CCustomGroupHeadEx> self(this);
   if (!m_waiting.IsPending(group)) {
-    assertLog(u"有没有搞错：%1？！"_s.arg(group));
+    AssertLog(u"有没有搞错：%1？！"_s.arg(group));
     if (!file.isEmpty()) (void)StorageBase::File::DeleteFileW(file);
     return;
   }
   const bool stored = code == CallbackResult::Success && StoreHead(group, file);
   if (!stored) {
     if (code != CallbackResult::Success && !file.isEmpty()) (void)StorageBase::File::DeleteFileW(file);
-    assertLog(u"拉取：%1失败了！"_s.arg(group));
+    AssertLog(u"拉取：%1失败了！"_s.arg(group));
   }
   m_waiting.CompleteKey(stored ? CallbackResult::Success : CallbackResult::Failed, group, nullptr);
 }
@@ -292,7 +292,7 @@ void CCustomGroupHeadEx::EndRequest(DWORD request, LONG code) {
 }
 
 bool CCustomGroupHeadEx::StoreHead(DWORD group, const QString& file) {
-  const QString path = saveHeadFile(file);
+  const QString path = SaveHeadFile(file);
   if (path.isEmpty()) return false;
   ComPtr<IIMInfoAspect> aspect;
   ComPtr<IBaseData> record;
@@ -300,21 +300,21 @@ bool CCustomGroupHeadEx::StoreHead(DWORD group, const QString& file) {
   (void)record->SetStr(kFile, BaseData::Wide(path));
   (void)record->SetDword(kLocalId, discuss::ReadDword(record.get(), kServerId));
   (void)aspect->SetModified();
-  raiseHeadChanged(group);
+  RaiseHeadChanged(group);
   return true;
 }
 
 HRESULT CCustomGroupHeadEx::OnReceive(DWORD subCommand, IBaseData* header, IBuffer* body) {
   const DWORD group = discuss::ReadDword(header, u"dwFromUin");
   if (subCommand != GroupNotice::kHeadVersion) {
-    assertLog(u"why here?!"_s);
+    AssertLog(u"why here?!"_s);
     return E_FAIL;
   }
   ComPtr<IProtocolParseBase> codec;
   ComPtr<IBaseData> notice;
   if (!body || FAILED(CPacketFieldCoder::Create<HeadNoticeCodec>(codec.Put())) ||
       FAILED(codec->Decode(body, notice.Put(), nullptr)) || !notice) {
-    assertLog(u"解码头像通知失败！"_s);
+    AssertLog(u"解码头像通知失败！"_s);
     return E_FAIL;
   }
   BOOL due = FALSE;

@@ -11,9 +11,9 @@ namespace groupsession {
 
 namespace {
 
-bool priorOutsideRange(BYTE prior) { return prior < 5 || prior > 9; }
+bool PriorOutsideRange(BYTE prior) { return prior < 5 || prior > 9; }
 
-ComPtr<IGroup> findGroup(const ServiceSource& services, DWORD group) {
+ComPtr<IGroup> FindGroup(const ServiceSource& services, DWORD group) {
   const auto manager = FindService<IGroupMgr>(services);
   ComPtr<IGroup> object;
   if (!manager || FAILED(manager->GetGroup(group, object.Put()))) return {};
@@ -39,7 +39,7 @@ class PlatformDirectory final : public GroupDirectory {
   ReceiveSetting Setting(DWORD group) override {
     ReceiveSetting setting;
     ComPtr<IBaseData> info;
-    const ComPtr<IGroup> object = findGroup(m_services, group);
+    const ComPtr<IGroup> object = FindGroup(m_services, group);
     if (!object) return setting;
     setting.known = true;
     if (FAILED(object->GetInfo(info.Put()))) return setting;
@@ -49,13 +49,13 @@ class PlatformDirectory final : public GroupDirectory {
   }
   DWORD UserRoom(DWORD group) override {
     ComPtr<IBaseData> member;
-    const ComPtr<IGroup> object = findGroup(m_services, group);
+    const ComPtr<IGroup> object = FindGroup(m_services, group);
     if (!object || FAILED(object->GetMember(peer_lookups::SelfUin(m_services), member.Put()))) return 0;
     return discuss::ReadDword(member.get(), u"dwGroupMemRoomId");
   }
   QString MemberName(DWORD group, DWORD uin) override {
     BStr name;
-    if (const ComPtr<IGroup> object = findGroup(m_services, group);
+    if (const ComPtr<IGroup> object = FindGroup(m_services, group);
         object && SUCCEEDED(object->GetMemberName(uin, name.Put())) && !name.ToQString().isEmpty())
       return name.ToQString();
     return QString::number(uin);
@@ -72,7 +72,7 @@ class PlatformDirectory final : public GroupDirectory {
 
 bool ReceiveSetting::Shows() const {
   if (prior == 9) return false;
-  if (priorOutsideRange(prior) || prior == 5) return receive != 3;
+  if (PriorOutsideRange(prior) || prior == 5) return receive != 3;
   return true;
 }
 

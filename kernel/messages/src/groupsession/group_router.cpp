@@ -21,7 +21,7 @@ constexpr BYTE kGroupTypeNone = 0;
 constexpr BYTE kGroupTypeGroup = 1;
 constexpr BYTE kGroupTypeDiscussion = 2;
 
-void logUnknown() { msglog::Write(2, u"GPLog", u"这都收到啥了？！"_s); }
+void LogUnknown() { msglog::Write(2, u"GPLog", u"这都收到啥了？！"_s); }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ HRESULT CGroupTOCProtocolCenter::OnReceive(DWORD command, IBaseData* header, IBu
   if (!header) return E_INVALIDARG;
   const WORD subCommand = WORD(command);
   if (command > 0xFFFF || !IsGroupPush(subCommand)) {
-    logUnknown();
+    LogUnknown();
     return E_FAIL;
   }
   ComPtr<IProtocolParseBase> codec;
@@ -84,7 +84,7 @@ HRESULT CGroupTOCProtocolCenter::RouteMessage(WORD subCommand, IBaseData* header
       return receiver->OnDiscussMsg(subCommand, body);
     }
     default:
-      logUnknown();
+      LogUnknown();
       return E_FAIL;
   }
 }

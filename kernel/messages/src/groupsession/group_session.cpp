@@ -35,7 +35,7 @@ constexpr BYTE kRecentGroup = 2;
 constexpr BYTE kGroupMsgType = 1;
 constexpr DWORD kGroupGoneCodes[] = {2, 3};
 
-QString aspectName() { return QString::fromUtf16(MsgAspect::kGroup); }
+QString AspectName() { return QString::fromUtf16(MsgAspect::kGroup); }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ CGroupSession::~CGroupSession() {
   Stop();
   m_adapter->Detach();
   m_groupReady->Detach();
-  if (m_id) (void)MsgUtil::CloseMsgRecords(m_services, aspectName(), m_id);
+  if (m_id) (void)MsgUtil::CloseMsgRecords(m_services, AspectName(), m_id);
 }
 
 HRESULT CGroupSession::QueryInterface(REFIID riid, void** object) {
@@ -126,7 +126,7 @@ HRESULT CGroupSession::SendRecord(IBaseData* record) {
   AddRecent(m_services, m_id, kRecentGroup);
   if (!SendPiece(send)) return E_FAIL;
   // Stored as "sending"; the outcome updates the row.
-  send.stored = StoreSent(m_services, aspectName(), m_id, send.pack.get(),
+  send.stored = StoreSent(m_services, AspectName(), m_id, send.pack.get(),
                           m_groups->MemberName(m_id, peer_lookups::SelfUin(m_services)));
   m_pending.push_back(std::move(send));
   return S_OK;
@@ -253,7 +253,7 @@ void CGroupSession::Flush() {
     // Signed difference, so that the tick counter's wrap does not matter.
     if (!front.ready && LONG(now - front.queuedAt) < LONG(kPictureWaitMs)) break;
     const DWORD sender = ReadDword(front.message.get(), u"dwSendUin");
-    (void)StoreReceived(m_services, aspectName(), m_id, front.pack.get(), sender, m_groups->MemberName(m_id, sender));
+    (void)StoreReceived(m_services, AspectName(), m_id, front.pack.get(), sender, m_groups->MemberName(m_id, sender));
     (void)messages->AddData(front.message.get());
     m_ready.pop_front();
   }

@@ -19,14 +19,14 @@ namespace groupsession {
 
 namespace {
 
-BYTE probeType(const QString& path) {
+BYTE ProbeType(const QString& path) {
   const QByteArray format = QImageReader::imageFormat(StorageBase::File::ConvertToPureFile(path));
   if (format == "jpeg" || format == "jpg") return PictureType::kJpeg;
   if (format == "gif") return PictureType::kGif;
   return PictureType::kOther;
 }
 
-bool addDescriptor(IBaseArray* descriptors, BYTE type, const QString& path, const QString& shortcut) {
+bool AddDescriptor(IBaseArray* descriptors, BYTE type, const QString& path, const QString& shortcut) {
   ComPtr<IBaseData> descriptor;
   ComPtr<IBaseArray> servers;
   if (FAILED(descriptors->CreateData(descriptor.Put())) || !descriptor) return false;
@@ -45,7 +45,7 @@ bool addDescriptor(IBaseArray* descriptors, BYTE type, const QString& path, cons
   return true;
 }
 
-sessions::StoredMessage store(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
+sessions::StoredMessage Store(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
                               DWORD sender, DWORD receiver, const QString& senderName, const QString& receiverName,
                               bool sent) {
   sessions::StoredMessage stored;
@@ -84,10 +84,10 @@ HRESULT MakeSendRecord(IIMMsgPack* pack, ISendResultSink* sink, ComPtr<IBaseData
     (void)image->GetText2(shortcut.Put());
     BYTE pictureType = PictureType::kCustomFace;
     if (shortcut.ToQString().isEmpty())
-      pictureType = probeType(path.ToQString());
+      pictureType = ProbeType(path.ToQString());
     else
       msglog::Write(2, u"TOCONFIRM", u"这个分支应该不会进来，因为都当普通图片处理了"_s);
-    if (!addDescriptor(descriptors.get(), pictureType, path.ToQString(), shortcut.ToQString())) return E_OUTOFMEMORY;
+    if (!AddDescriptor(descriptors.get(), pictureType, path.ToQString(), shortcut.ToQString())) return E_OUTOFMEMORY;
   }
   (void)record->SetUnknown(SendRecordKey::kMsgPack, uuidof<IIMMsgPack>(), pack);
   if (sink) (void)record->SetUnknown(SendRecordKey::kSendSink, uuidof<ISendResultSink>(), sink);
@@ -130,13 +130,13 @@ QByteArray PieceHeader(bool picturesUploaded) {
 
 sessions::StoredMessage StoreSent(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
                                   const QString& selfName) {
-  return store(services, aspect, key, pack, peer_lookups::SelfUin(services), 0, selfName, QString(), true);
+  return Store(services, aspect, key, pack, peer_lookups::SelfUin(services), 0, selfName, QString(), true);
 }
 
 sessions::StoredMessage StoreReceived(const ServiceSource& services, const QString& aspect, DWORD key, IIMMsgPack* pack,
                                       DWORD sender, const QString& senderName) {
   const DWORD self = peer_lookups::SelfUin(services);
-  return store(services, aspect, key, pack, sender, self, senderName, peer_lookups::ContactNameEx(services, self),
+  return Store(services, aspect, key, pack, sender, self, senderName, peer_lookups::ContactNameEx(services, self),
                false);
 }
 

@@ -78,7 +78,7 @@ class GroupPicCoder final : public CPacketFieldCoder {
   WORD m_subCommand;
 };
 
-bool readMessage(IBaseData* reply, QString& message) {
+bool ReadMessage(IBaseData* reply, QString& message) {
   message.clear();
   return BaseData::GetStr(reply, u"strRetMsg", message);
 }
@@ -190,21 +190,21 @@ bool GroupPicCodec::DecodeReply(WORD subCommand, IBaseData** reply) {
 bool GroupPicCodec::DecodeRePostFile(DWORD& code, DWORD& fileId, DWORD& position, QString& message) {
   ComPtr<IBaseData> reply;
   if (!DecodeReply(kSubPostFile, reply.Put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
-  if (code != 0) return readMessage(reply.get(), message), true;
+  if (code != 0) return ReadMessage(reply.get(), message), true;
   return SUCCEEDED(reply->GetDword(u"dwFileId", &fileId)) && SUCCEEDED(reply->GetDword(u"dwFilePos", &position));
 }
 
 bool GroupPicCodec::DecodeReSendData(DWORD& code, QString& message) {
   ComPtr<IBaseData> reply;
   if (!DecodeReply(kSubFileData, reply.Put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
-  if (code != 0 && code != kServerHasWholeFile) readMessage(reply.get(), message);
+  if (code != 0 && code != kServerHasWholeFile) ReadMessage(reply.get(), message);
   return true;
 }
 
 bool GroupPicCodec::DecodeReGetFile(DWORD& code, QString& message, DWORD& fileId, DWORD& fileSize, CBuffer& digest) {
   ComPtr<IBaseData> reply;
   if (!DecodeReply(kSubGetFile, reply.Put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
-  if (code != 0) return readMessage(reply.get(), message), true;
+  if (code != 0) return ReadMessage(reply.get(), message), true;
   return SUCCEEDED(reply->GetDword(u"dwFileId", &fileId)) && SUCCEEDED(reply->GetDword(u"dwFileSize", &fileSize)) &&
          BaseData::GetMem(reply.get(), u"bufFileHashWLen", digest);
 }
@@ -212,7 +212,7 @@ bool GroupPicCodec::DecodeReGetFile(DWORD& code, QString& message, DWORD& fileId
 bool GroupPicCodec::DecodeReGetFilePacket(DWORD& code, QString& message, DWORD& fileId, CBuffer& data) {
   ComPtr<IBaseData> reply;
   if (!DecodeReply(kSubFileDataGet, reply.Put()) || FAILED(reply->GetDword(u"dwRetCode", &code))) return false;
-  if (code != 0) return readMessage(reply.get(), message), true;
+  if (code != 0) return ReadMessage(reply.get(), message), true;
   return SUCCEEDED(reply->GetDword(u"dwFileId", &fileId)) && BaseData::GetMem(reply.get(), u"bufFileDataPacket", data);
 }
 

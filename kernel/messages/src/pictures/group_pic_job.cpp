@@ -26,10 +26,10 @@ constexpr BYTE kPictureServerList = 6;
 constexpr UINT kConnectDottedMs = 5000;
 constexpr UINT kConnectResolveMs = 60000;
 
-bool isDotted(const QString& host) { return UtilNetWorkHelper::StringToIP(host) != 0xFFFFFFFFu; }
+bool IsDotted(const QString& host) { return UtilNetWorkHelper::StringToIP(host) != 0xFFFFFFFFu; }
 
 // Whether the host resolver already holds an address for the name.
-bool isResolved(const ServiceSource& services, const QString& host) {
+bool IsResolved(const ServiceSource& services, const QString& host) {
   const auto resolver = FindService<IHostResolver>(services);
   ComPtr<IBuffer> name;
   ComPtr<IBuffer> address;
@@ -38,7 +38,7 @@ bool isResolved(const ServiceSource& services, const QString& host) {
   return SUCCEEDED(resolver->GetCachedAddress(name.get(), address.Put())) && address;
 }
 
-QString hostOf(const QString& entry) { return entry.section(u':', 0, 0); }
+QString HostOf(const QString& entry) { return entry.section(u':', 0, 0); }
 
 }  // namespace
 
@@ -222,7 +222,7 @@ void GroupPicJob::Connect() {
   }
   const QString entry = m_servers.first();
   tagConnectParam param;
-  param.host = hostOf(entry);
+  param.host = HostOf(entry);
   param.port = entry.section(u':', 1).toUInt();
   param.combine = 1;
   param.lengthOffset = 3;
@@ -236,7 +236,7 @@ void GroupPicJob::Connect() {
     OnJobEnd(GroupPicEnd::kConnection, QString());
     return;
   }
-  const bool quick = isDotted(param.host) || isResolved(m_services, param.host);
+  const bool quick = IsDotted(param.host) || IsResolved(m_services, param.host);
   StartTimer(kTimerConnect, quick ? kConnectDottedMs : kConnectResolveMs);
 }
 
@@ -270,21 +270,21 @@ void GroupPicJob::NextServer() {
     return;
   }
   m_firstFailure = true;
-  const QString failed = hostOf(m_servers.first());
-  if (isDotted(failed)) {
+  const QString failed = HostOf(m_servers.first());
+  if (IsDotted(failed)) {
     m_servers.removeFirst();
     return;
   }
   QStringList kept;
-  if (isResolved(m_services, failed)) {
+  if (IsResolved(m_services, failed)) {
     m_servers.removeFirst();
     for (const QString& entry : std::as_const(m_servers))
-      if (!isDotted(hostOf(entry))) kept << entry;
+      if (!IsDotted(HostOf(entry))) kept << entry;
     if (m_task && m_task->serverIp != 0)
       kept << u"%1:%2"_s.arg(UtilNetWorkHelper::IPToString(m_task->serverIp)).arg(m_task->serverPort);
   } else {
     for (const QString& entry : std::as_const(m_servers))
-      if (isDotted(hostOf(entry))) kept << entry;
+      if (IsDotted(HostOf(entry))) kept << entry;
   }
   m_servers = kept;
 }

@@ -25,7 +25,7 @@ constexpr UINT kTickId = 1;
 constexpr char16_t kRecvTag[] = u"GroupPicMsgRecv";
 constexpr char16_t kSendTag[] = u"GroupPicMsgSend";
 
-bool pictureOnDisk(const QString& path) {
+bool PictureOnDisk(const QString& path) {
   ComPtr<IFile> file;
   DWORD length = 0;
   return !path.isEmpty() && StorageBase::File::CreateFileW(path, 32, file.Put()) && file &&
@@ -89,7 +89,7 @@ LONG CGroupPicMsgRecvMgr::ReceiveGroupPic(IBaseData* message, IBaseArray* descri
     ComPtr<IBaseData> descriptor;
     if (FAILED(descriptors->GetData(i, descriptor.Put())) || !descriptor) break;
     GroupPicRecord record;
-    if (!GetGroupPicServer(m_services, descriptor.get(), record) || !record.useful || pictureOnDisk(record.fileName))
+    if (!GetGroupPicServer(m_services, descriptor.get(), record) || !record.useful || PictureOnDisk(record.fileName))
       continue;
     // The target comes from a received message: only a plain name in a picture folder.
     if (!IsPicturePath(record.fileName)) {

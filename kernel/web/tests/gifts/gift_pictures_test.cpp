@@ -246,7 +246,7 @@ TEST(GiftPicturesTest, GiftNameAndPictureFileComeFromTheStoredRecord) {
       testing_support::runUntil([&] { return core.fake().count(GiftWire::kCommand, GiftWire::kConfigUrl) == 1; }));
   EXPECT_EQ(core.askedVersions(), std::vector<DWORD>{0});
   // Without a record: "<id>.jpg" in Skin/GiftPic above the program's folder.
-  const QString programParent = QFileInfo(port::programFolder()).absolutePath();
+  const QString programParent = QFileInfo(port::ProgramFolder()).absolutePath();
   EXPECT_EQ(Plain(MiscUtilKernel::GetGiftPicFilePath(kernel::PlatformService, 12)),
             Plain(programParent + u"/Skin/GiftPic/12.jpg"_s));
 }

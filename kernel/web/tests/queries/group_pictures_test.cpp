@@ -33,7 +33,7 @@ class GroupPicturesTest : public ::testing::Test {
                                 u"CF_Group_Image_TooManyCustomFace"})
       texts->SetStr(key, key);
     ASSERT_EQ(BaseConfig::SetConfigData(u"platform"_s, texts.get(), 0), S_OK);
-    ASSERT_EQ(CommonUtil::CreateFromModule(port::programFolder() + u"/libCommon.so"_s, CLSID_MsgPack,
+    ASSERT_EQ(CommonUtil::CreateFromModule(port::ProgramFolder() + u"/libCommon.so"_s, CLSID_MsgPack,
                                            uuidof<IIMMsgPack>(), m_pack.PutVoid(), nullptr),
               S_OK);
   }

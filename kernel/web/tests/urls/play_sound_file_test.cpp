@@ -26,7 +26,7 @@ QByteArray waveFile(int frames) {
 
 TEST(PlaySoundFile, PlaysAWaveFileStopsOnEmptyPathAndRefusesGarbage) {
   auto device = std::make_shared<port::RecordingSoundDevice>();
-  const auto previous = port::setDefaultSoundDevice(device);
+  const auto previous = port::SetDefaultSoundDevice(device);
   QTemporaryDir dir;
   const QString good = dir.filePath(u"tone.wav"_s);
   const QString bad = dir.filePath(u"bad.wav"_s);
@@ -48,8 +48,8 @@ TEST(PlaySoundFile, PlaysAWaveFileStopsOnEmptyPathAndRefusesGarbage) {
   EXPECT_EQ(MiscUtilKernel::PlaySoundFile(QString(), 0), TRUE);
   EXPECT_EQ(MiscUtilKernel::PlaySoundFile(bad, 0), FALSE);
   EXPECT_EQ(MiscUtilKernel::PlaySoundFile(dir.filePath(u"missing.wav"_s), 0), FALSE);
-  port::stopSoundFile();
-  port::setDefaultSoundDevice(previous);
+  port::StopSoundFile();
+  port::SetDefaultSoundDevice(previous);
 }
 
 }  // namespace

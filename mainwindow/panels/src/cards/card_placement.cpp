@@ -8,7 +8,7 @@ namespace {
 
 constexpr LONG kChatBottomMargin = 50;
 
-LONG besideLeftFirst(const CRect& screen, LONG width, const CRect& anchor) {
+LONG BesideLeftFirst(const CRect& screen, LONG width, const CRect& anchor) {
   return anchor.left - screen.left > width ? anchor.left - width : anchor.right;
 }
 
@@ -26,7 +26,7 @@ CRect ScreenOf(const CRect& anchor) {
 CPoint MainCardPosition(const CRect& screen, CSize card, int top, const CRect& anchor) {
   LONG y = top;
   if (y + card.cy > screen.bottom) y = screen.bottom - card.cy;
-  return {besideLeftFirst(screen, card.cx, anchor), y};
+  return {BesideLeftFirst(screen, card.cx, anchor), y};
 }
 
 CPoint ChatCardPosition(const CRect& screen, CSize card, int top, const CRect& anchor) {
@@ -37,7 +37,7 @@ CPoint ChatCardPosition(const CRect& screen, CSize card, int top, const CRect& a
 }
 
 CPoint GroupCardPosition(const CRect& screen, CSize card, int top, const CRect& anchor) {
-  return {besideLeftFirst(screen, card.cx, anchor), top};
+  return {BesideLeftFirst(screen, card.cx, anchor), top};
 }
 
 }  // namespace homedeck::cards

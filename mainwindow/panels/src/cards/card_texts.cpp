@@ -11,8 +11,8 @@ constexpr int kFirstLineLength = 13;
 constexpr int kExperienceFlags = 11;
 
 // The key's text with the pronoun put in for its "%s".
-QString withPronoun(const QString& format, const QString& pronoun) {
-  return port::formatWideV(reinterpret_cast<const char16_t*>(format.utf16()),
+QString WithPronoun(const QString& format, const QString& pronoun) {
+  return port::FormatWideV(reinterpret_cast<const char16_t*>(format.utf16()),
                            reinterpret_cast<const char16_t*>(pronoun.utf16()));
 }
 
@@ -51,7 +51,7 @@ std::pair<QString, QString> LinkTexts(bool self, BYTE gender, const TextOfKey& t
     pronoun = u"她"_s;
   else
     return {};
-  return {withPronoun(text(u"GotoFriendSNS"_s), pronoun), withPronoun(text(u"GotoFriendBlog"_s), pronoun)};
+  return {WithPronoun(text(u"GotoFriendSNS"_s), pronoun), WithPronoun(text(u"GotoFriendBlog"_s), pronoun)};
 }
 
 QString GroupNameText(const QString& name, DWORD group) { return name + u'(' + QString::number(group) + u')'; }

@@ -69,7 +69,7 @@ class HeadClicks final : public QObject {
   CWnd* m_head;
 };
 
-CRect screenRect(const CWnd& window) {
+CRect ScreenRect(const CWnd& window) {
   CRect rect;
   window.GetWindowRect(&rect);
   return rect;
@@ -108,11 +108,11 @@ BOOL ContactCard::CreateCard() {
 
 bool ContactCard::IsSelf() const { return m_uin == m_services->SelfUin(); }
 
-bool ContactCard::PointerInside() { return m_hWnd && screenRect(*this).PtInRect(m_services->PointerPos()); }
+bool ContactCard::PointerInside() { return m_hWnd && ScreenRect(*this).PtInRect(m_services->PointerPos()); }
 
-bool ContactCard::OnName(POINT screen) const { return m_name.GetSafeHwnd() && screenRect(m_name).PtInRect(screen); }
+bool ContactCard::OnName(POINT screen) const { return m_name.GetSafeHwnd() && ScreenRect(m_name).PtInRect(screen); }
 
-bool ContactCard::OnHead(POINT screen) const { return m_head.GetSafeHwnd() && screenRect(m_head).PtInRect(screen); }
+bool ContactCard::OnHead(POINT screen) const { return m_head.GetSafeHwnd() && ScreenRect(m_head).PtInRect(screen); }
 
 void ContactCard::CreateControls() {
   (void)m_head.Create(CRect(7, 8, 7 + kHeadSize, 8 + kHeadSize), this, m_kind.head);
@@ -173,7 +173,7 @@ void ContactCard::FitName(const QString& text) {
   m_name.SetWindowText(text);
   const int limit = !m_kind.chat && IsSelf() ? kOwnNameLimit : kNameLimit;
   const int measured = QFontMetrics(m_bold.GetQFont()).horizontalAdvance(text);
-  CRect rect = screenRect(m_name);
+  CRect rect = ScreenRect(m_name);
   ScreenToClient(&rect);
   m_name.MoveWindow(rect.left, rect.top, std::min(measured, limit), rect.Height());
 }

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-CRect screenRect(const CWnd& window) {
+CRect ScreenRect(const CWnd& window) {
   CRect rect;
   window.GetWindowRect(&rect);
   return rect;
@@ -72,7 +72,7 @@ void CGroupMiniCard::Refresh() {
     const QString name = homedeck::cards::GroupNameText(group->name, m_group);
     m_name.SetWindowText(name);
     const int measured = QFontMetrics(m_bold.GetQFont()).horizontalAdvance(name);
-    CRect rect = screenRect(m_name);
+    CRect rect = ScreenRect(m_name);
     ScreenToClient(&rect);
     m_name.MoveWindow(rect.left, rect.top, std::min(measured, kNameLimit), rect.Height());
     m_notice.SetWindowText(group->notice);
@@ -94,9 +94,9 @@ void CGroupMiniCard::HideCard() {
   if (m_hWnd) ShowWindow(SW_HIDE);
 }
 
-bool CGroupMiniCard::PointerInside() { return m_hWnd && screenRect(*this).PtInRect(m_services->PointerPos()); }
+bool CGroupMiniCard::PointerInside() { return m_hWnd && ScreenRect(*this).PtInRect(m_services->PointerPos()); }
 
-bool CGroupMiniCard::OnName(POINT screen) const { return m_name.GetSafeHwnd() && screenRect(m_name).PtInRect(screen); }
+bool CGroupMiniCard::OnName(POINT screen) const { return m_name.GetSafeHwnd() && ScreenRect(m_name).PtInRect(screen); }
 
 void CGroupMiniCard::OnTimer(UINT_PTR id) {
   (void)homedeck::cards::RunCardHideTimer(*this, m_keepOpen, id, PointerInside(), !m_pending);

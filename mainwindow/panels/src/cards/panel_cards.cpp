@@ -71,7 +71,7 @@ class GroupPanelCard final : public group::GroupCard {
 };
 
 template <typename Card>
-std::unique_ptr<panels::HoverCard> made(std::shared_ptr<CardServices> services) {
+std::unique_ptr<panels::HoverCard> Made(std::shared_ptr<CardServices> services) {
   auto card = std::make_unique<Card>(std::move(services));
   if (!card->Create()) return nullptr;
   return card;
@@ -80,8 +80,8 @@ std::unique_ptr<panels::HoverCard> made(std::shared_ptr<CardServices> services) 
 }  // namespace
 
 std::unique_ptr<panels::HoverCard> NewPanelCard(panels::CardKind kind, std::shared_ptr<CardServices> services) {
-  return kind == panels::CardKind::Person ? made<PersonCard>(std::move(services))
-                                          : made<GroupHoverCard>(std::move(services));
+  return kind == panels::CardKind::Person ? Made<PersonCard>(std::move(services))
+                                          : Made<GroupHoverCard>(std::move(services));
 }
 
 std::unique_ptr<panels::HoverCard> NewPanelCard(panels::CardKind kind) {

@@ -40,13 +40,13 @@ class QuitGroupCallback final : public ComObject<QuitGroupCallback, SingleThread
 };
 
 // The group object and its record; nothing when either is missing.
-bool groupInfo(GroupCore& core, DWORD group, ComPtr<IGroup>& object, ComPtr<IBaseData>& info) {
+bool GroupInfo(GroupCore& core, DWORD group, ComPtr<IGroup>& object, ComPtr<IBaseData>& info) {
   const auto groups = core.Service<IGroupMgr>();
   return groups && SUCCEEDED(groups->GetGroup(group, object.Put())) && object &&
          SUCCEEDED(object->GetInfo(info.Put())) && info;
 }
 
-ComPtr<IDiscuss> discussObject(GroupCore& core, DWORD discussion) {
+ComPtr<IDiscuss> DiscussObject(GroupCore& core, DWORD discussion) {
   const auto discussions = core.Service<IDiscussMgr>();
   ComPtr<IDiscuss> object;
   if (!discussions || FAILED(discussions->GetDiscuss(discussion, object.Put()))) return {};
@@ -161,7 +161,7 @@ HRESULT CMainGroupPanel::QuitGroup(DWORD group) {
 }
 
 HRESULT CMainGroupPanel::QuitDiscuss(DWORD discussion) {
-  if (const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion))
+  if (const ComPtr<IDiscuss> object = DiscussObject(GetCore(), discussion))
     return object->Quit(m_quitDiscussCallback.get());
   if (const auto manager = GetCore().Service<IHomedeckMgr>())
     (void)manager->ShowMessageBox(u"提示"_s, u"讨论组不存在！"_s, homedeck::kBoxOk, nullptr);
@@ -201,7 +201,7 @@ HRESULT CMainGroupPanel::SetGroupRecvMsgType(DWORD group, CGroupPanel*, BYTE val
 }
 
 HRESULT CMainGroupPanel::SetDiscussRecvMsgType(DWORD discussion, DWORD value) {
-  const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion);
+  const ComPtr<IDiscuss> object = DiscussObject(GetCore(), discussion);
   if (!object) return E_FAIL;
   const HRESULT stored = object->SetMsgRecvType(value);
   (void)RefreshDiscussRow(discussion);
@@ -258,7 +258,7 @@ void CMainGroupPanel::ApplyLook(CContactListCtrl& list, DWORD id, const QString&
 HRESULT CMainGroupPanel::RefreshGroupRow(DWORD group) {
   ComPtr<IGroup> object;
   ComPtr<IBaseData> info;
-  if (!groupInfo(GetCore(), group, object, info)) return E_FAIL;
+  if (!GroupInfo(GetCore(), group, object, info)) return E_FAIL;
   const QString name = ReadStr(info.get(), u"strGroupName");
   BYTE own = 0;
   (void)info->GetByte(u"cReceiveMsgType", &own);
@@ -302,7 +302,7 @@ HRESULT CMainGroupPanel::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
     case 1: {
       ComPtr<IGroup> object;
       ComPtr<IBaseData> info;
-      if (!groupInfo(GetCore(), group, object, info)) return E_FAIL;
+      if (!GroupInfo(GetCore(), group, object, info)) return E_FAIL;
       AddGroupRow(group, info.get());
       return S_OK;
     }
@@ -316,7 +316,7 @@ HRESULT CMainGroupPanel::OnGroupEvent(LONG event, DWORD group, std::uintptr_t) {
     case 3: {
       ComPtr<IGroup> object;
       ComPtr<IBaseData> info;
-      if (!groupInfo(GetCore(), group, object, info)) return E_FAIL;
+      if (!GroupInfo(GetCore(), group, object, info)) return E_FAIL;
       if (!GetSafeHwnd()) return S_OK;
       const QString name = ReadStr(info.get(), u"strGroupName");
       bool listed = false;
@@ -359,7 +359,7 @@ HRESULT CMainGroupPanel::OnGroupListEvent(LONG event, DWORD group, IBaseData* da
     case 12: {
       ComPtr<IGroup> object;
       ComPtr<IBaseData> info;
-      if (!groupInfo(GetCore(), group, object, info)) return E_FAIL;
+      if (!GroupInfo(GetCore(), group, object, info)) return E_FAIL;
       Place first, second;
       if (!CGroupPanel::FindGroup(group, first, second)) AddGroupRow(group, info.get());
       return S_OK;
@@ -372,7 +372,7 @@ HRESULT CMainGroupPanel::OnGroupListEvent(LONG event, DWORD group, IBaseData* da
 HRESULT CMainGroupPanel::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*) {
   switch (event) {
     case DiscussEvent::kAdded: {
-      const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion);
+      const ComPtr<IDiscuss> object = DiscussObject(GetCore(), discussion);
       ComPtr<IBaseData> data;
       if (!object || FAILED(object->GetData(data.Put())) || !data) return E_FAIL;
       m_discussList.AddItem(kDiscussFolder, GetCore().DiscussName(discussion), 0, discussion,
@@ -380,7 +380,7 @@ HRESULT CMainGroupPanel::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*)
       return S_OK;
     }
     case DiscussEvent::kInfoChanged: {
-      const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion);
+      const ComPtr<IDiscuss> object = DiscussObject(GetCore(), discussion);
       ComPtr<IBaseData> data;
       if (!object || FAILED(object->GetData(data.Put())) || !data) return E_FAIL;
       const QString name = ReadStr(data.get(), u"strDiscussName");
@@ -407,9 +407,9 @@ HRESULT CMainGroupPanel::OnDiscussEvent(LONG event, DWORD discussion, IUnknown*)
 
 HRESULT CMainGroupPanel::OnMsgQueueChanged(BSTR mainType, BSTR, BSTR key, DWORD, DWORD) {
   bool number = false;
-  const DWORD id = toQString(key, true).toUInt(&number);
+  const DWORD id = ToQString(key, true).toUInt(&number);
   if (!number) return S_OK;
-  const QString type = toQString(mainType, true);
+  const QString type = ToQString(mainType, true);
   if (type == u"group"_s) return RefreshGroupRow(id);
   if (type == u"discuss"_s) return RefreshDiscussRow(id);
   return S_OK;
@@ -433,7 +433,7 @@ HRESULT CMainGroupPanel::OnQuitDiscussResult(LONG code, DWORD discussion, IBaseD
     return S_OK;
   }
   QString name;
-  if (const ComPtr<IDiscuss> object = discussObject(GetCore(), discussion)) {
+  if (const ComPtr<IDiscuss> object = DiscussObject(GetCore(), discussion)) {
     BStr stored;
     if (SUCCEEDED(object->GetName(stored.Put()))) name = stored.ToQString();
   }

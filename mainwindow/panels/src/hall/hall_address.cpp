@@ -12,12 +12,12 @@ const QString kChoiceMark = u"&type=double"_s;
 const QString kIdMark = u"#id="_s;
 const QString kTypeMark = u"&type="_s;
 
-bool isWeb(const QUrl& url) {
+bool IsWeb(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return url.isValid() && (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
 }
 
-bool sameOrigin(const QUrl& a, const QUrl& b) {
+bool SameOrigin(const QUrl& a, const QUrl& b) {
   const auto port = [](const QUrl& url) { return url.port(url.scheme().toLower() == u"https"_s ? 443 : 80); };
   return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
          a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
@@ -39,7 +39,7 @@ QString ChoiceNumberText(const QString& address) {
 Choice JudgeChoice(const QString& address, const QString& hallAddress) {
   const QUrl hall(hallAddress);
   const QUrl from(address);
-  if (!isWeb(hall) || !isWeb(from) || !sameOrigin(hall, from)) return {ChoiceVerdict::ForeignOrigin, 0};
+  if (!IsWeb(hall) || !IsWeb(from) || !SameOrigin(hall, from)) return {ChoiceVerdict::ForeignOrigin, 0};
   const QString number = ChoiceNumberText(address);
   if (number.isEmpty() || number.size() > 10) return {ChoiceVerdict::BadNumber, 0};
   for (QChar c : number)
@@ -49,6 +49,6 @@ Choice JudgeChoice(const QString& address, const QString& hallAddress) {
   return {ChoiceVerdict::Accepted, DWORD(value)};
 }
 
-bool IsLoadableHallAddress(const QString& address) { return isWeb(QUrl(address)); }
+bool IsLoadableHallAddress(const QString& address) { return IsWeb(QUrl(address)); }
 
 }  // namespace homedeck::hall

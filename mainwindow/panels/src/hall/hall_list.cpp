@@ -9,7 +9,7 @@ using homedeck::hall::ChoiceVerdict;
 
 namespace {
 
-const char16_t* utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
+const char16_t* Utf16(const QString& text) { return reinterpret_cast<const char16_t*>(text.utf16()); }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ BOOL CHallList::CreateView(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 void CHallList::OnBeforeNavigate2(const QString& url, DWORD flags, const QString& targetFrame,
                                   const QByteArray& postData, const QString& headers, BOOL* cancel) {
-  homedeck::WriteModuleLog(u"CHallList", 2, u"-", __LINE__, u"--", u"大厅交互协议=%s\n", utf16(url));
+  homedeck::WriteModuleLog(u"CHallList", 2, u"-", __LINE__, u"--", u"大厅交互协议=%s\n", Utf16(url));
   if (homedeck::hall::IsGroupChoice(url)) {
     if (cancel) *cancel = TRUE;
     const homedeck::hall::Choice choice = homedeck::hall::JudgeChoice(url, m_hallAddress);

@@ -48,13 +48,13 @@ constexpr COLORREF kSelectedTo = 0x8CDAFE;
 constexpr COLORREF kArrowMask = 0xE400FF;
 constexpr int kBlinkSpaces = 17;
 
-int windowClientHeight(CWnd* window) {
+int WindowClientHeight(CWnd* window) {
   RECT client{};
   window->GetClientRect(&client);
   return client.bottom - client.top;
 }
 
-CRect& slotRect(tagListFolder& row, CWnd* window) {
+CRect& SlotRect(tagListFolder& row, CWnd* window) {
   if (window == row.window1) return row.window1Rect;
   if (window == row.window2) return row.window2Rect;
   return row.window3Rect;
@@ -65,19 +65,19 @@ constexpr COLORREF kOwnNameColour = 0x2A0FA;
 constexpr COLORREF kGreyText = 0x595959;
 constexpr int kOverlaySize = 13;
 
-QString skinFile(const QString& relative) { return PathUtil::GetSkinDir() + relative; }
+QString SkinFile(const QString& relative) { return PathUtil::GetSkinDir() + relative; }
 
 // A skin picture stretched over the box; a missing file draws nothing.
-void drawScaled(CDC* dc, const QString& relative, const CRect& box) {
-  const QImage image = port::ui::loadImage(skinFile(relative));
+void DrawScaled(CDC* dc, const QString& relative, const CRect& box) {
+  const QImage image = port::ui::LoadImage(SkinFile(relative));
   if (!image.isNull()) dc->DrawImage(box, image);
 }
 
-void drawOverlay(CDC* dc, const QString& relative, int x, int y) {
-  drawScaled(dc, relative, CRect(x, y, x + kOverlaySize, y + kOverlaySize));
+void DrawOverlay(CDC* dc, const QString& relative, int x, int y) {
+  DrawScaled(dc, relative, CRect(x, y, x + kOverlaySize, y + kOverlaySize));
 }
 
-bool groupBlocked(const ServiceSource& services, DWORD group) {
+bool GroupBlocked(const ServiceSource& services, DWORD group) {
   const BYTE common = GroupUtil::GetCommonPriorRecvMsgType(services);
   if (common == 7 || common == 9) return true;
   if (common != 5) return false;
@@ -86,7 +86,7 @@ bool groupBlocked(const ServiceSource& services, DWORD group) {
 }
 
 // The square with its corners cut, the clip of a head picture.
-QRegion roundedSquare(int x, int y, int size) {
+QRegion RoundedSquare(int x, int y, int size) {
   QRegion region(x, y, size, size);
   for (const QPoint corner :
        {QPoint(x, y), QPoint(x + size - 1, y), QPoint(x, y + size - 1), QPoint(x + size - 1, y + size - 1)})
@@ -94,7 +94,7 @@ QRegion roundedSquare(int x, int y, int size) {
   return region;
 }
 
-POINT pointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 }  // namespace
 
@@ -409,7 +409,7 @@ void CContactListCtrl::UpdateScrollRange() {
   for (const tagListFolder& row : m_folders) {
     if (row.collapsed) continue;
     if (CWnd* window = row.FirstWindow())
-      total += windowClientHeight(window);
+      total += WindowClientHeight(window);
     else
       total += int(row.items.size()) * m_rowHeight;
   }
@@ -441,8 +441,8 @@ void CContactListCtrl::LayoutRows() {
     }
     if (row.collapsed) continue;
     if (CWnd* window = row.FirstWindow()) {
-      const int height = windowClientHeight(window);
-      slotRect(row, window) = CRect(0, y, right, y + height);
+      const int height = WindowClientHeight(window);
+      SlotRect(row, window) = CRect(0, y, right, y + height);
       y += height;
       continue;
     }
@@ -518,7 +518,7 @@ void CContactListCtrl::DrawFolder(tagListFolder& row, CDC* dc, BOOL, int folder)
   }
   if (CWnd* window = row.FirstWindow()) {
     if (!window->GetSafeHwnd()) return;
-    CRect target = slotRect(row, window);
+    CRect target = SlotRect(row, window);
     target.OffsetRect(0, -m_scrollOffset);
     CRect current;
     window->GetWindowRect(&current);
@@ -747,7 +747,7 @@ void CContactListCtrl::DrawHead(tagListItem& item, CDC* dc, BOOL selfPaint) {
   const int saved = dc->SaveDC();
   // Clip regions are in device coordinates.
   const CPoint origin = dc->GetViewportOrg();
-  const CRgn clip(roundedSquare(x + origin.x, y + origin.y, size));
+  const CRgn clip(RoundedSquare(x + origin.x, y + origin.y, size));
   dc->SelectClipRgn(&clip);
   const CRect square(x, y, x + size, y + size);
   const int overlayRight = x + size - kOverlaySize;
@@ -756,26 +756,26 @@ void CContactListCtrl::DrawHead(tagListItem& item, CDC* dc, BOOL selfPaint) {
     const QString own = homedeck::GroupHeadFile(m_services, item.id);
     const QString fallback = homedeck::GroupHeadFile(m_services, 0);
     if (own == fallback)
-      drawScaled(dc, u"Main/grouptip.png"_s, square);
+      DrawScaled(dc, u"Main/grouptip.png"_s, square);
     else
       DrawPicture(own, dc, x, y, size, size);
-    if (groupBlocked(m_services, item.id)) drawOverlay(dc, u"Status/block.png"_s, overlayRight, overlayBottom);
+    if (GroupBlocked(m_services, item.id)) DrawOverlay(dc, u"Status/block.png"_s, overlayRight, overlayBottom);
   } else if (item.kind == kDiscussItem) {
-    drawScaled(dc, u"Main/discuss.png"_s, square);
+    DrawScaled(dc, u"Main/discuss.png"_s, square);
     const DWORD receive = services::DiscussRecvMsgType(m_services, item.id);
-    if (receive == 2 || receive == 3) drawOverlay(dc, u"Status/block.png"_s, overlayRight, overlayBottom);
+    if (receive == 2 || receive == 3) DrawOverlay(dc, u"Status/block.png"_s, overlayRight, overlayBottom);
   } else {
     const int headIndex = services::InfoHeadIndex(m_services, item.id);
     const QString file = homedeck::ContactHeadFile(m_services, item.id, WORD(headIndex));
     if (item.status > 0) {
       DrawPicture(file, dc, x, y, size, size);
       const QString overlay = item.status == 1 ? QString() : GetStatusIcon(item.status);
-      if (!overlay.isEmpty()) drawOverlay(dc, overlay, overlayRight, overlayBottom);
+      if (!overlay.isEmpty()) DrawOverlay(dc, overlay, overlayRight, overlayBottom);
     } else {
       DrawGlowPictureEx(file, dc, x, y, size, size);
     }
     if (services::IsPutOut(m_services, item.id) || services::IsInTempBlackList(m_services, item.id))
-      drawOverlay(dc, u"Status/block.png"_s, x + 1, overlayBottom);
+      DrawOverlay(dc, u"Status/block.png"_s, x + 1, overlayBottom);
   }
   dc->RestoreDC(saved);
 }
@@ -808,22 +808,22 @@ LRESULT CContactListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       OnTimer(UINT_PTR(wParam));
       return 0;
     case WM_LBUTTONDOWN:
-      m_input->OnLButtonDown(pointOf(lParam));
+      m_input->OnLButtonDown(PointOf(lParam));
       return 0;
     case WM_LBUTTONDBLCLK:
-      m_input->OnLButtonDblClk(pointOf(lParam));
+      m_input->OnLButtonDblClk(PointOf(lParam));
       return 0;
     case WM_LBUTTONUP:
-      m_input->OnLButtonUp(pointOf(lParam));
+      m_input->OnLButtonUp(PointOf(lParam));
       return 0;
     case WM_RBUTTONUP:
-      m_input->OnRButtonUp(pointOf(lParam));
+      m_input->OnRButtonUp(PointOf(lParam));
       return 0;
     case WM_MOUSEMOVE:
-      m_input->OnMouseMove(wParam, pointOf(lParam));
+      m_input->OnMouseMove(wParam, PointOf(lParam));
       return 0;
     case WM_MOUSEHOVER:
-      m_input->OnMouseHover(pointOf(lParam));
+      m_input->OnMouseHover(PointOf(lParam));
       return 0;
     case WM_MOUSELEAVE:
       m_input->OnMouseLeave();

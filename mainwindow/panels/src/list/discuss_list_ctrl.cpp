@@ -17,14 +17,14 @@ namespace {
 
 constexpr int kFolderId = 0;
 
-bool selfOffline(const ServiceSource& services) {
+bool SelfOffline(const ServiceSource& services) {
   WORD status = 0;
   (void)ContactUtil::GetContactStatus(services, ContactUtil::GetSelfUin(services), status);
   return status == 0;
 }
 
 // The discussion's receive setting; nothing when the discussion or its setting is unknown.
-std::optional<DWORD> receiveSetting(const ServiceSource& services, DWORD discussion) {
+std::optional<DWORD> ReceiveSetting(const ServiceSource& services, DWORD discussion) {
   const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IDiscuss> object;
   DWORD type = 0;
@@ -34,7 +34,7 @@ std::optional<DWORD> receiveSetting(const ServiceSource& services, DWORD discuss
   return type;
 }
 
-CMenuXPText* entry(UINT command, const char16_t* key) {
+CMenuXPText* Entry(UINT command, const char16_t* key) {
   return new CMenuXPText(command, DOR::LoadStringW(QString::fromUtf16(key)));
 }
 
@@ -92,7 +92,7 @@ void CDiscussListCtrl::OnBlankRClick(int x, int y) { ShowCreateMenu(x, y); }
 void CDiscussListCtrl::ShowCreateMenu(int x, int y) {
   CMenuXP menu;
   menu.CreatePopupMenu();
-  menu.AppendODMenu(selfOffline(GetServices()) ? MF_GRAYED : MF_ENABLED, entry(kCmdCreate, u"Discuss_Menu_Create"));
+  menu.AppendODMenu(SelfOffline(GetServices()) ? MF_GRAYED : MF_ENABLED, Entry(kCmdCreate, u"Discuss_Menu_Create"));
   POINT screen{x, y};
   ClientToScreen(&screen);
   const UINT command = *menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);
@@ -100,17 +100,17 @@ void CDiscussListCtrl::ShowCreateMenu(int x, int y) {
 }
 
 void CDiscussListCtrl::ShowDiscussMenu(int x, int y, DWORD discussion) {
-  const UINT online = selfOffline(GetServices()) ? MF_GRAYED : MF_ENABLED;
-  const auto receive = receiveSetting(GetServices(), discussion);
+  const UINT online = SelfOffline(GetServices()) ? MF_GRAYED : MF_ENABLED;
+  const auto receive = ReceiveSetting(GetServices(), discussion);
   CMenuXP menu;
   menu.CreatePopupMenu();
-  menu.AppendODMenu(online, entry(kCmdSendMessage, u"Discuss_Menu_SendMessage"));
+  menu.AppendODMenu(online, Entry(kCmdSendMessage, u"Discuss_Menu_SendMessage"));
   auto* settings = new CMenuXP;
   settings->CreatePopupMenu();
-  settings->AppendODMenu(receive == 0u ? MF_CHECKED : MF_UNCHECKED, entry(kCmdMsgAccept, u"Group_Menu_MsgAccept"));
-  settings->AppendODMenu(receive == 3u ? MF_CHECKED : MF_UNCHECKED, entry(kCmdMsgNotTip, u"Group_Menu_MsgNotTip"));
-  menu.AppendODPopup(MF_ENABLED, settings, entry(kCmdMessageSetting, u"Discuss_Menu_MessageSetting"));
-  menu.AppendODMenu(online, entry(kCmdExit, u"Discuss_Menu_Exit"));
+  settings->AppendODMenu(receive == 0u ? MF_CHECKED : MF_UNCHECKED, Entry(kCmdMsgAccept, u"Group_Menu_MsgAccept"));
+  settings->AppendODMenu(receive == 3u ? MF_CHECKED : MF_UNCHECKED, Entry(kCmdMsgNotTip, u"Group_Menu_MsgNotTip"));
+  menu.AppendODPopup(MF_ENABLED, settings, Entry(kCmdMessageSetting, u"Discuss_Menu_MessageSetting"));
+  menu.AppendODMenu(online, Entry(kCmdExit, u"Discuss_Menu_Exit"));
   POINT screen{x, y};
   ClientToScreen(&screen);
   const UINT command = *menu.TrackPopupMenu(kTrack, screen.x, screen.y, this);

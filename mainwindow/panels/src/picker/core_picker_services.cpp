@@ -24,7 +24,7 @@ namespace homedeck::picker {
 namespace {
 
 // The dword field of every record of the array.
-std::vector<DWORD> recordDwords(IBaseArray* array, LPCWSTR name) {
+std::vector<DWORD> RecordDwords(IBaseArray* array, LPCWSTR name) {
   std::vector<DWORD> values;
   UINT count = 0;
   if (!array || FAILED(array->GetCount(&count))) return values;
@@ -101,7 +101,7 @@ class CorePickerServices final : public PickerServices {
       (void)info->GetByte(u"btGroupMemberFlg", &facts.memberFlag);
     }
     ComPtr<IBaseArray> members;
-    if (SUCCEEDED(object->GetMemberList(members.Put()))) facts.members = recordDwords(members.get(), u"dwUin");
+    if (SUCCEEDED(object->GetMemberList(members.Put()))) facts.members = RecordDwords(members.get(), u"dwUin");
     return facts;
   }
   bool IsBuddy(DWORD uin) override { return ContactUtil::IsBuddy(m_services, uin); }
@@ -124,7 +124,7 @@ class CorePickerServices final : public PickerServices {
     ComPtr<IDiscuss> object;
     if (FAILED(discussions->GetDiscuss(discussion, object.Put())) || !object) return S_FALSE;
     ComPtr<IBaseArray> list;
-    if (SUCCEEDED(object->GetMemberList(list.Put()))) members = recordDwords(list.get(), u"dwMemUin");
+    if (SUCCEEDED(object->GetMemberList(list.Put()))) members = RecordDwords(list.get(), u"dwMemUin");
     return S_OK;
   }
   void AddDiscussMembers(DWORD discussion, IBaseArray* members) override {

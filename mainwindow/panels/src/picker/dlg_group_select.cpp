@@ -226,7 +226,7 @@ void CDlgGroupSelect::OnOK() {
   if (m_mode == homedeck::picker::kAddToDiscuss) {
     const WORD limit = m_services->ConfigWord(u"SCOPE_DISCUSS_MEMBER_MAXNUM"_s).value_or(kDefaultMemberLimit);
     if (m_chosen.size() > limit) {
-      const QString text = port::formatWideV(u"选择的人数超过%d人上限！", int(limit));
+      const QString text = port::FormatWideV(u"选择的人数超过%d人上限！", int(limit));
       (void)m_services->MessageBox(kCaption, text, 1, this);
       return;
     }

@@ -26,7 +26,7 @@ constexpr BYTE kGroupOwnPrompt = 0;
 constexpr BYTE kGroupOwnRefuse = 3;
 constexpr BYTE kGroupOwnNoPrompt = 4;
 
-QString withCount(const QString& name, DWORD count) { return u"%1(%2)"_s.arg(name, QString::number(count)); }
+QString WithCount(const QString& name, DWORD count) { return u"%1(%2)"_s.arg(name, QString::number(count)); }
 
 }  // namespace
 
@@ -116,7 +116,7 @@ void CRecentPanel::RefreshGroup(DWORD group) {
   const BYTE common = GetServices().CommonPriorRecvMsgType();
   const BYTE own = facts->receiveType;
   const auto showCount = [&] {
-    if (unread > 0) SetEntryText(kGroupItem, group, withCount(facts->name, unread));
+    if (unread > 0) SetEntryText(kGroupItem, group, WithCount(facts->name, unread));
     StopFlash(kGroupItem, group, false);
   };
   const auto flashUnlessOpen = [&] {
@@ -137,7 +137,7 @@ void CRecentPanel::RefreshDiscuss(DWORD discussion) {
   SetEntryText(kDiscussItem, discussion, name);
   const DWORD unread = GetServices().UnreadCount(u"discuss"_s, discussion);
   if (type == 2 || type == 3) {
-    if (unread > 0) SetEntryText(kDiscussItem, discussion, withCount(name, unread));
+    if (unread > 0) SetEntryText(kDiscussItem, discussion, WithCount(name, unread));
     StopFlash(kDiscussItem, discussion, false);
   } else if (type == 0 && unread > 0 && !GetServices().HasSession(discussion, kChatSessionDiscussion)) {
     StartFlash(kDiscussItem, discussion);

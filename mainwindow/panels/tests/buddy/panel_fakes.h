@@ -378,8 +378,8 @@ struct MenuEntry {
 // command is not an enabled item of the menu.
 class MenuRecorder final : public port::ui::PopupMenuRunner {
  public:
-  MenuRecorder() : m_previous(port::ui::setPopupMenuRunner(this)) {}
-  ~MenuRecorder() override { port::ui::setPopupMenuRunner(m_previous); }
+  MenuRecorder() : m_previous(port::ui::SetPopupMenuRunner(this)) {}
+  ~MenuRecorder() override { port::ui::SetPopupMenuRunner(m_previous); }
   MenuRecorder(const MenuRecorder&) = delete;
   MenuRecorder& operator=(const MenuRecorder&) = delete;
 

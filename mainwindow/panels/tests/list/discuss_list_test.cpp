@@ -63,14 +63,14 @@ class MenuRunner : public port::ui::PopupMenuRunner {
 class DiscussFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous = port::ui::setPopupMenuRunner(&runner);
+    previous = port::ui::SetPopupMenuRunner(&runner);
     testing_ui::State().discussions[30] = {u"Traders"_s, {}};
     testing_ui::State().discussions[7] = {QString(), {}};
     list.CreateEx(0, u"DiscussList"_s, {}, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP, CRect(0, 0, 179, 300),
                   &parent, 10010);
     list.LoadDiscussions();
   }
-  void TearDown() override { port::ui::setPopupMenuRunner(previous); }
+  void TearDown() override { port::ui::SetPopupMenuRunner(previous); }
   // Paints the list so that rows have their places.
   void paint() { (void)list.Widget()->grab(); }
 

@@ -85,7 +85,7 @@ class MainPanelSetTest : public ::testing::Test {
   std::vector<CWnd*> windowsOfClass(const QString& className) {
     std::vector<CWnd*> found;
     for (QWidget* child : main.Widget()->findChildren<QWidget*>())
-      if (CWnd* owner = port::ui::windowOf(child); owner && owner->GetClassName() == className) found.push_back(owner);
+      if (CWnd* owner = port::ui::WindowOf(child); owner && owner->GetClassName() == className) found.push_back(owner);
     return found;
   }
   static CRect placeIn(const CWnd& parent, const CWnd& window) {
@@ -270,7 +270,7 @@ TEST(MainPanelsFactory, ComposesTheRealPanes) {
   EXPECT_NE(dynamic_cast<CContactPage*>(window.GetDlgItem(int(CContactPage::kControlId))), nullptr);
   std::set<CWnd*> groupLists, discussionLists, standIns;
   for (QWidget* child : window.Widget()->findChildren<QWidget*>()) {
-    CWnd* owner = port::ui::windowOf(child);
+    CWnd* owner = port::ui::WindowOf(child);
     if (dynamic_cast<CMainGroupPanel*>(owner)) groupLists.insert(owner);
     if (dynamic_cast<CDiscussListCtrl*>(owner)) discussionLists.insert(owner);
     if (owner && owner->GetClassName() == u"PlaceholderList"_s) standIns.insert(owner);

@@ -26,7 +26,7 @@ CMsgMgrToolBar::~CMsgMgrToolBar() = default;
 void CMsgMgrToolBar::LoadImages() {
   m_images = std::make_unique<CImageList>();
   (void)m_images->Create(kPicture, kPicture, ILC_COLOR24 | ILC_MASK, 4, 1);
-  const QImage strip = port::ui::loadImage(PathUtil::GetSkinDir() + u"msgmgr/toolbar.bmp"_s);
+  const QImage strip = port::ui::LoadImage(PathUtil::GetSkinDir() + u"msgmgr/toolbar.bmp"_s);
   for (int i = 0; i < 3 && !strip.isNull(); ++i)
     (void)m_images->Add(strip.copy(i * kPicture, 0, kPicture, kPicture), kTransparentMask);
 }

@@ -256,7 +256,7 @@ TEST_F(MessageManagerTest, AClickOnANodeShowsIt) {
 // search row and the panes below it do not cover one another.
 TEST_F(MessageManagerTest, TheToolbarTheSearchRowAndThePanesKeepClearOfTheCaptionAndEachOther) {
   manager.MoveWindow(0, 0, 760, 520);
-  const int caption = port::ui::imageFileSize(PathUtil::GetSkinDir() + u"msgmgr/BackgroundT.bmp"_s).height();
+  const int caption = port::ui::ImageFileSize(PathUtil::GetSkinDir() + u"msgmgr/BackgroundT.bmp"_s).height();
   ASSERT_GT(caption, 0);
   const auto placeOf = [&](int id) {
     CRect rect;

@@ -86,9 +86,9 @@ HRESULT CSysMsgHandler::OnSysMsgNotice(IBaseData* notice) {
 
 HRESULT CSysMsgHandler::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCWSTR, LPCWSTR behavior, BOOL* value,
                                          IBaseData*) {
-  if (toQString(subType) != QStringView(kSubTypeSysMsg) || toQString(behavior) != u"bMsgBehavior_PlaySound"_s)
+  if (ToQString(subType) != QStringView(kSubTypeSysMsg) || ToQString(behavior) != u"bMsgBehavior_PlaySound"_s)
     return S_OK;
-  if (toQString(mainType) == u"system"_s) {
+  if (ToQString(mainType) == u"system"_s) {
     const ComPtr<IHomedeckSetting> settings = m_core->Service<IHomedeckSetting>();
     if (!settings) return S_OK;
     ComPtr<IBaseData> config;
@@ -106,7 +106,7 @@ HRESULT CSysMsgHandler::QueryMsgBehavior(LPCWSTR mainType, LPCWSTR subType, LPCW
 }
 
 HRESULT CSysMsgHandler::OnSysMsgTaken(BSTR mainType, BSTR subType, BSTR, IBaseArray* items) {
-  if (toQString(mainType) != u"system"_s || toQString(subType) != QStringView(kSubTypeSysMsg) || !items) return S_OK;
+  if (ToQString(mainType) != u"system"_s || ToQString(subType) != QStringView(kSubTypeSysMsg) || !items) return S_OK;
   UINT count = 0;
   if (FAILED(items->GetCount(&count))) return S_OK;
   for (UINT i = 0; i < count; ++i) {

@@ -69,14 +69,14 @@ void ForEachItem(IBaseArray* items, Each each) {
 }  // namespace
 
 HRESULT ShowContactNotices(EventCore& core, BSTR mainType, BSTR subType, IBaseArray* items) {
-  if (toQString(mainType) != u"system"_s || toQString(subType) != u"3"_s) return S_OK;
+  if (ToQString(mainType) != u"system"_s || ToQString(subType) != u"3"_s) return S_OK;
   ForEachItem(items, [&](IBaseData* item) { ShowContactNotice(core, item); });
   return S_OK;
 }
 
 HRESULT ShowGroupNotices(EventCore& core, BSTR mainType, BSTR subType, IBaseArray* items) {
-  if (toQString(mainType) != u"system"_s) return S_OK;
-  const QString sub = toQString(subType);
+  if (ToQString(mainType) != u"system"_s) return S_OK;
+  const QString sub = ToQString(subType);
   if (sub != u"4"_s && sub != u"teachmsg"_s) return S_OK;
   ForEachItem(items, [&](IBaseData* item) {
     const ComPtr<IGroupSysMsg> messages = core.Service<IGroupSysMsg>();

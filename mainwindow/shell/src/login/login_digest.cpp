@@ -40,7 +40,7 @@ std::optional<QByteArray> DecodeSignature(const QString& text) {
 
 namespace {
 
-qsizetype indexOfArgument(const QStringList& arguments, const QString& name) {
+qsizetype IndexOfArgument(const QStringList& arguments, const QString& name) {
   for (qsizetype i = 0; i < arguments.size(); ++i)
     if (arguments[i].compare(name, Qt::CaseInsensitive) == 0) return i;
   return -1;
@@ -49,11 +49,11 @@ qsizetype indexOfArgument(const QStringList& arguments, const QString& name) {
 }  // namespace
 
 std::optional<QString> ArgumentValue(const QStringList& arguments, const QString& name) {
-  const qsizetype at = indexOfArgument(arguments, name);
+  const qsizetype at = IndexOfArgument(arguments, name);
   if (at < 0 || at + 1 >= arguments.size()) return std::nullopt;
   return arguments[at + 1];
 }
 
-bool HasArgument(const QStringList& arguments, const QString& name) { return indexOfArgument(arguments, name) >= 0; }
+bool HasArgument(const QStringList& arguments, const QString& name) { return IndexOfArgument(arguments, name) >= 0; }
 
 }  // namespace homedeck::login

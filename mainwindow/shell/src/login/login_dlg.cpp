@@ -37,7 +37,7 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kPasswordFrame = 0xD0BB92;
 constexpr CRect kStatusIconRect(100, 310, 113, 323);
 
-QString statusIcon(BYTE status) {
+QString StatusIcon(BYTE status) {
   switch (status) {
     case 2:
       return u"status\\busy.png"_s;
@@ -313,7 +313,7 @@ void CLoginDlg::OnPaint(CDC& dc) {
   dc.LineTo(29, 276);
   dc.LineTo(29, 255);
   dc.SelectObject(oldPen);
-  DrawPicture(lookkit::SkinPath(statusIcon(m_status)), &dc, 102, 310, 11, 11);
+  DrawPicture(lookkit::SkinPath(StatusIcon(m_status)), &dc, 102, 310, 11, 11);
   CFont label;
   label.CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"宋体"_s);
   CFont* oldFont = dc.SelectObject(&label);
@@ -427,7 +427,7 @@ struct SavedAccount {
   BOOL autoLogin = FALSE;
 };
 
-SavedAccount readRecord(IBaseData* record) {
+SavedAccount ReadRecord(IBaseData* record) {
   SavedAccount saved;
   if (!record) return saved;
   (void)BaseData::GetStr(record, u"bsAccount", saved.account);
@@ -509,7 +509,7 @@ void CLoginDlg::FillAccountBox() {
   SetPasswordText(QString());
   const int count = AccountCount();
   for (int i = count - 1; i >= 0; --i) {
-    const SavedAccount saved = readRecord(Record(i).get());
+    const SavedAccount saved = ReadRecord(Record(i).get());
     if (i == count - 1) {
       m_accountBox.InsertString(0, saved.account);
       m_accountBox.SetCurSel(0);
@@ -546,7 +546,7 @@ void CLoginDlg::OnAccountSelected() {
   m_password.clear();
   ComPtr<IBaseData> chosen = Record(count - 1 - index);
   if (!chosen && count > 0) chosen = Record(0);
-  const SavedAccount saved = readRecord(chosen.get());
+  const SavedAccount saved = ReadRecord(chosen.get());
   SetStatus(saved.state);
   const bool remembered = saved.savePassword && !saved.digest.isEmpty();
   if (remembered) {
@@ -589,7 +589,7 @@ void CLoginDlg::OnAccountTyped() {
   }
   const QString typed = m_account;
   for (int i = AccountCount() - 1; i >= 0 && !typed.isEmpty(); --i) {
-    const SavedAccount saved = readRecord(Record(i).get());
+    const SavedAccount saved = ReadRecord(Record(i).get());
     if (!saved.account.startsWith(typed, Qt::CaseSensitive)) continue;
     m_account = saved.account;
     SetStatus(saved.state);
@@ -619,7 +619,7 @@ void CLoginDlg::OnPasswordChanged() {
 void CLoginDlg::OnDeleteRequest() {
   bool found = false;
   for (int i = AccountCount() - 1; i >= 0 && !found; --i)
-    found = readRecord(Record(i).get()).account == m_accountToDelete;
+    found = ReadRecord(Record(i).get()).account == m_accountToDelete;
   if (!found) return;
   CDleAccountDlg question(m_services);
   question.SetAccount(m_accountToDelete);
@@ -638,7 +638,7 @@ constexpr DWORD kServerPasswordError = 0x80005;
 constexpr DWORD kServerPasswordExpired = 0x8000D;
 
 // The text key of a server refusal; null for codes without their own text.
-const char16_t* serverCodeKey(DWORD code) {
+const char16_t* ServerCodeKey(DWORD code) {
   return code == kServerPasswordExpired ? u"Login_PwdExpire" : ServerRefusalKey(code);
 }
 
@@ -856,7 +856,7 @@ HRESULT CLoginDlg::OnLoginResult(LONG code, IBaseData* result) {
 HRESULT CLoginDlg::OnServerRefusal(IBaseData* result) {
   DWORD serverCode = 0;
   const char16_t* key = nullptr;
-  if (SUCCEEDED(result->GetDword(u"ServerRetCode", &serverCode))) key = serverCodeKey(serverCode);
+  if (SUCCEEDED(result->GetDword(u"ServerRetCode", &serverCode))) key = ServerCodeKey(serverCode);
   // The server's own words stand in for a refusal without a text of ours.
   QString serverText;
   (void)BaseData::GetStr(result, u"@CallbackResult_strFailPrompt", serverText);

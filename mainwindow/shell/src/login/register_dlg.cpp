@@ -16,7 +16,7 @@ constexpr UINT kPageBeforeNavigate = 1324;
 constexpr UINT kPageDocumentComplete = 1325;
 
 // The jump that ends a registration counts only when it comes from the sign-up page's host.
-bool fromRegisterHost(const QString& address, const QString& registerAddress) {
+bool FromRegisterHost(const QString& address, const QString& registerAddress) {
   const QUrl url(address);
   const QUrl page(registerAddress);
   return url.isValid() && !url.host().isEmpty() && url.host().compare(page.host(), Qt::CaseInsensitive) == 0 &&
@@ -31,7 +31,7 @@ CRegHtmlCtrl::CRegHtmlCtrl(CRegisterDlg* owner, std::shared_ptr<homedeck::login:
 void CRegHtmlCtrl::OnBeforeNavigate2(const QString& address, BOOL* cancel) {
   const CUtilUrlPaser parser(address);
   if (!parser.IsJump() || parser.GetJumpType() != u"3"_s ||
-      !fromRegisterHost(address, m_services->Text(u"WebRegister"_s))) {
+      !FromRegisterHost(address, m_services->Text(u"WebRegister"_s))) {
     CDORHtmlCtrlEx::OnBeforeNavigate2(address, cancel);
     return;
   }

@@ -25,7 +25,7 @@ constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL, homedeck::kHomedeckAppI
 
 bool g_started = false;
 
-void startModule() {
+void StartModule() {
   if (g_started) return;
   g_started = true;
   lookkit::StartModuleSkin();
@@ -33,10 +33,10 @@ void startModule() {
 }
 
 // The menu frame ends with the module.
-[[gnu::destructor]] void stopModule() {
+[[gnu::destructor]] void StopModule() {
   if (g_started) lookkit::StopModuleSkin();
 }
 
 }  // namespace
 
-ZV_TABLED_COMPONENT_SERVER(kTables, homedeck::g_moduleLock, kIdentity, startModule)
+ZV_TABLED_COMPONENT_SERVER(kTables, homedeck::g_moduleLock, kIdentity, StartModule)

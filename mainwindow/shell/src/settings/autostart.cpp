@@ -17,7 +17,7 @@ namespace {
 // The launcher's path as one quoted argument of an Exec line: inside the quotes '"', '`',
 // '$' and '\' take a backslash, then the value's own escapes double every backslash, and
 // '%' (a field code) is doubled.
-QString quotedExec(const QString& path) {
+QString QuotedExec(const QString& path) {
   QString quoted;
   for (const QChar c : path) {
     if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
@@ -40,7 +40,7 @@ bool EntryExists(const QString& entry) { return QFileInfo::exists(entry); }
 
 QByteArray EntryText(const QString& launcher) {
   if (launcher.contains(u'\n') || launcher.contains(u'\r')) return {};
-  return "[Desktop Entry]\nType=Application\nName=ZV\nExec=" + quotedExec(launcher).toUtf8() + '\n';
+  return "[Desktop Entry]\nType=Application\nName=ZV\nExec=" + QuotedExec(launcher).toUtf8() + '\n';
 }
 
 bool WriteEntry(const QString& entry, const QString& launcher) {

@@ -18,13 +18,13 @@ namespace homedeck {
 
 namespace {
 
-BStr name(const char16_t* text) { return BStr(text); }
+BStr Name(const char16_t* text) { return BStr(text); }
 
 // The default window of an account seen for the first time: 268 by 627 pixels near the right
 // edge of the primary screen.
-RECT defaultWindowRect(int screenWidth) { return RECT{screenWidth - 308, 100, screenWidth - 40, 727}; }
+RECT DefaultWindowRect(int screenWidth) { return RECT{screenWidth - 308, 100, screenWidth - 40, 727}; }
 
-bool isMp3(const QString& file) { return file.right(4).toLower() == u".mp3"_s; }
+bool IsMp3(const QString& file) { return file.right(4).toLower() == u".mp3"_s; }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ CHomedeckSetting::CHomedeckSetting() : CHomedeckSetting(DefaultEnvironment()) {}
 
 CHomedeckSetting::CHomedeckSetting(SettingEnvironment environment) : m_env(std::move(environment)) {}
 
-CHomedeckSetting::~CHomedeckSetting() { port::closeMedia(m_mediaDevice); }
+CHomedeckSetting::~CHomedeckSetting() { port::CloseMedia(m_mediaDevice); }
 
 HRESULT CHomedeckSetting::QueryInterface(REFIID riid, void** object) {
   if (riid == uuidof<IDispatch>())
@@ -76,21 +76,21 @@ ComPtr<IBaseData> CHomedeckSetting::UserRecord(IIMRegistryKey* key, const char16
 HRESULT CHomedeckSetting::GetBool(const char16_t* field, BOOL fallback, BOOL* value) {
   if (!value) return E_POINTER;
   *value = fallback;
-  if (const auto k = Key()) (void)k->GetBool(name(field).get(), value);
+  if (const auto k = Key()) (void)k->GetBool(Name(field).get(), value);
   return S_OK;
 }
 
 HRESULT CHomedeckSetting::GetByte(const char16_t* field, BYTE fallback, BYTE* value) {
   if (!value) return E_POINTER;
   *value = fallback;
-  if (const auto k = Key()) (void)k->GetByte(name(field).get(), value);
+  if (const auto k = Key()) (void)k->GetByte(Name(field).get(), value);
   return S_OK;
 }
 
 HRESULT CHomedeckSetting::GetDword(const char16_t* field, DWORD fallback, DWORD* value) {
   if (!value) return E_POINTER;
   *value = fallback;
-  if (const auto k = Key()) (void)k->GetDWord(name(field).get(), value);
+  if (const auto k = Key()) (void)k->GetDWord(Name(field).get(), value);
   return S_OK;
 }
 
@@ -99,9 +99,9 @@ HRESULT CHomedeckSetting::GetVolume(const char16_t* field, DWORD fallback, DWORD
   *value = 0;
   const auto k = Key();
   if (!k) return S_OK;
-  if (k->GetDWord(name(field).get(), value) == E_BD_NOTFOUND) {
+  if (k->GetDWord(Name(field).get(), value) == E_BD_NOTFOUND) {
     *value = fallback;
-    (void)k->SetDWord(name(field).get(), fallback);
+    (void)k->SetDWord(Name(field).get(), fallback);
   }
   return S_OK;
 }
@@ -109,7 +109,7 @@ HRESULT CHomedeckSetting::GetVolume(const char16_t* field, DWORD fallback, DWORD
 HRESULT CHomedeckSetting::GetString(const char16_t* field, BSTR* value) {
   if (!value) return E_POINTER;
   BStr stored;
-  if (const auto k = Key(); k && SUCCEEDED(k->GetString(name(field).get(), stored.Put()))) {
+  if (const auto k = Key(); k && SUCCEEDED(k->GetString(Name(field).get(), stored.Put()))) {
     SysFreeString(*value);
     *value = stored.Detach();
   }
@@ -117,22 +117,22 @@ HRESULT CHomedeckSetting::GetString(const char16_t* field, BSTR* value) {
 }
 
 HRESULT CHomedeckSetting::SetBool(const char16_t* field, BOOL value) {
-  if (const auto k = Key()) (void)k->SetBool(name(field).get(), value);
+  if (const auto k = Key()) (void)k->SetBool(Name(field).get(), value);
   return S_OK;
 }
 
 HRESULT CHomedeckSetting::SetByte(const char16_t* field, BYTE value) {
-  if (const auto k = Key()) (void)k->SetByte(name(field).get(), value);
+  if (const auto k = Key()) (void)k->SetByte(Name(field).get(), value);
   return S_OK;
 }
 
 HRESULT CHomedeckSetting::SetDword(const char16_t* field, DWORD value) {
-  if (const auto k = Key()) (void)k->SetDWord(name(field).get(), value);
+  if (const auto k = Key()) (void)k->SetDWord(Name(field).get(), value);
   return S_OK;
 }
 
 HRESULT CHomedeckSetting::SetString(const char16_t* field, BSTR value) {
-  if (const auto k = Key()) (void)k->SetString(name(field).get(), value);
+  if (const auto k = Key()) (void)k->SetString(Name(field).get(), value);
   return S_OK;
 }
 
@@ -180,15 +180,15 @@ HRESULT CHomedeckSetting::GetNoExit(BOOL* on) {
   *on = TRUE;
   const auto k = Key();
   if (!k) return S_OK;
-  return k->GetBool(name(u"bNoExit").get(), on);
+  return k->GetBool(Name(u"bNoExit").get(), on);
 }
 
 HRESULT CHomedeckSetting::SetNoExit(BOOL on) { return SetBool(u"bNoExit", on); }
 
 HRESULT CHomedeckSetting::GetWindowPos(BSTR account, RECT* rect) {
   if (!rect) return E_POINTER;
-  *rect = defaultWindowRect(m_env.screenWidth ? m_env.screenWidth() : 0);
-  const QString owner = toQString(account);
+  *rect = DefaultWindowRect(m_env.screenWidth ? m_env.screenWidth() : 0);
+  const QString owner = ToQString(account);
   const auto records = SettingRecords::OpenArray(Key().get(), u"arHomedeckPosition");
   if (!records) return E_FAIL;
   if (const auto record = settings_store::FindByAccount(records.get(), owner)) {
@@ -202,7 +202,7 @@ HRESULT CHomedeckSetting::GetWindowPos(BSTR account, RECT* rect) {
 }
 
 HRESULT CHomedeckSetting::SetWindowPos(BSTR account, int left, int top, int right, int bottom) {
-  const QString owner = toQString(account);
+  const QString owner = ToQString(account);
   const auto records = SettingRecords::OpenArray(Key().get(), u"arHomedeckPosition");
   if (!records) return S_OK;
   auto record = settings_store::FindByAccount(records.get(), owner);
@@ -218,13 +218,13 @@ HRESULT CHomedeckSetting::SetWindowPos(BSTR account, int left, int top, int righ
 }
 
 void CHomedeckSetting::StopSounds() {
-  port::stopSoundFile();
-  port::closeMedia(std::exchange(m_mediaDevice, 0));
+  port::StopSoundFile();
+  port::CloseMedia(std::exchange(m_mediaDevice, 0));
 }
 
 HRESULT CHomedeckSetting::PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL media) {
-  QString path = toQString(file);
-  const bool useMedia = isMp3(path) || media;
+  QString path = ToQString(file);
+  const bool useMedia = IsMp3(path) || media;
   StopSounds();
   if (stop && !useMedia) return S_OK;
   if (path.isEmpty()) return E_FAIL;
@@ -232,10 +232,10 @@ HRESULT CHomedeckSetting::PlaySoundFile(BSTR file, BOOL loop, BOOL stop, BOOL me
   (void)PathUtil::ToSlashes(path);
   // Files that cannot be played are not reported.
   if (useMedia) {
-    m_mediaDevice = port::openMediaFile(path);
-    (void)port::playMedia(m_mediaDevice);
+    m_mediaDevice = port::OpenMediaFile(path);
+    (void)port::PlayMedia(m_mediaDevice);
   } else {
-    (void)port::playSoundFile(path, loop != 0);
+    (void)port::PlaySoundFile(path, loop != 0);
   }
   return S_OK;
 }
@@ -266,7 +266,7 @@ constexpr DWORD kDefaultAwayMinutes = 5;
 constexpr BYTE kDefaultUpdateMode = 2;
 constexpr DWORD kDefaultAuthenticationType = 1;
 
-void soundDefaults(IBaseData* record) {
+void SoundDefaults(IBaseData* record) {
   const QString sounds = PathUtil::GetSkinDir() + u"Sound/"_s;
   (void)record->SetBool(u"bCloseAll", FALSE);
   (void)record->SetBool(u"bBuddyMsgStatus", TRUE);
@@ -277,17 +277,17 @@ void soundDefaults(IBaseData* record) {
   (void)record->SetStr(u"bsBuddyLoginFile", BaseData::Wide(sounds + u"online.wav"_s));
 }
 
-void updateDefaults(IBaseData* record) { (void)record->SetByte(u"cUpdateMode", kDefaultUpdateMode); }
+void UpdateDefaults(IBaseData* record) { (void)record->SetByte(u"cUpdateMode", kDefaultUpdateMode); }
 
-void buddyDefaults(IBaseData* record) { (void)record->SetDword(u"dwType", kDefaultAuthenticationType); }
+void BuddyDefaults(IBaseData* record) { (void)record->SetDword(u"dwType", kDefaultAuthenticationType); }
 
-void videoDefaults(IBaseData* record) {
+void VideoDefaults(IBaseData* record) {
   (void)record->SetBool(u"bDefault", TRUE);
   (void)record->SetByte(u"cDevice", 0);
   (void)record->SetStr(u"bsVideoDir", BaseData::Wide(PathUtil::GetSkinDir()));
 }
 
-void agentDefaults(IBaseData* agent) {
+void AgentDefaults(IBaseData* agent) {
   (void)agent->SetBool(u"bUseAgent", FALSE);
   (void)agent->SetByte(u"cAgentType", 0);
   (void)agent->SetDword(u"dwServer", 0);
@@ -297,12 +297,12 @@ void agentDefaults(IBaseData* agent) {
 }
 
 template <typename T>
-HRESULT handOut(ComPtr<T> object, T** out) {
+HRESULT HandOut(ComPtr<T> object, T** out) {
   *out = object.Detach();
   return S_OK;
 }
 
-ComPtr<IBaseArray> newArray() {
+ComPtr<IBaseArray> NewArray() {
   ComPtr<IBaseArray> array;
   (void)BaseData::CreateArray(array.Put());
   return array;
@@ -315,7 +315,7 @@ HRESULT CHomedeckSetting::GetSoundConfig(DWORD, IBaseData* config) {
   const auto k = Key();
   if (!k) return E_FAIL;
   // A new record is stored on its own, so the caller's object never becomes the settings.
-  const auto record = UserRecord(k.get(), u"SoundCfg", SelfUin(), soundDefaults);
+  const auto record = UserRecord(k.get(), u"SoundCfg", SelfUin(), SoundDefaults);
   if (!record) return E_FAIL;
   return record->CopyTo(config);
 }
@@ -366,7 +366,7 @@ HRESULT CHomedeckSetting::SetStatusConfig(DWORD uin, BOOL on, DWORD minutes, BYT
 HRESULT CHomedeckSetting::GetUpdateMode(DWORD uin, BYTE* mode) {
   if (!mode) return E_POINTER;
   const auto k = Key();
-  const auto record = UserRecord(k.get(), u"AutoUpdateSettings", uin, updateDefaults);
+  const auto record = UserRecord(k.get(), u"AutoUpdateSettings", uin, UpdateDefaults);
   if (!record) return E_FAIL;
   *mode = kDefaultUpdateMode;
   (void)record->GetByte(u"cUpdateMode", mode);
@@ -387,10 +387,10 @@ HRESULT CHomedeckSetting::GetAgentConfig(IBaseData** config) {
   const auto k = Key();
   if (!k) return E_FAIL;
   ComPtr<IBaseData> agent;
-  if (SUCCEEDED(k->OpenKeyData(BStr(u"AgentCfg").get(), agent.Put())) && agent) return handOut(agent, config);
+  if (SUCCEEDED(k->OpenKeyData(BStr(u"AgentCfg").get(), agent.Put())) && agent) return HandOut(agent, config);
   if (FAILED(k->CreateKeyData(BStr(u"AgentCfg").get(), agent.Put())) || !agent) return E_FAIL;
-  agentDefaults(agent.get());
-  return handOut(agent, config);
+  AgentDefaults(agent.get());
+  return HandOut(agent, config);
 }
 
 HRESULT CHomedeckSetting::SetAgentConfig(IBaseData* config) {
@@ -405,9 +405,9 @@ HRESULT CHomedeckSetting::GetBuddyConfig(DWORD uin, IBaseData** config) {
   if (!config) return E_POINTER;
   *config = nullptr;
   const auto k = Key();
-  auto record = UserRecord(k.get(), u"bBuddyConfig", uin, buddyDefaults);
+  auto record = UserRecord(k.get(), u"bBuddyConfig", uin, BuddyDefaults);
   if (!record) return E_FAIL;
-  return handOut(record, config);
+  return HandOut(record, config);
 }
 
 HRESULT CHomedeckSetting::SetBuddyConfig(DWORD uin, IBaseData* config) {
@@ -423,9 +423,9 @@ HRESULT CHomedeckSetting::GetVideoConfig(IBaseData** config) {
   if (!config) return E_POINTER;
   *config = nullptr;
   const auto k = Key();
-  auto record = UserRecord(k.get(), u"VideoCfg", SelfUin(), videoDefaults);
+  auto record = UserRecord(k.get(), u"VideoCfg", SelfUin(), VideoDefaults);
   if (!record) return E_FAIL;
-  return handOut(record, config);
+  return HandOut(record, config);
 }
 
 HRESULT CHomedeckSetting::SetVideoConfig(IBaseData* config) {
@@ -452,7 +452,7 @@ HRESULT CHomedeckSetting::GetPutOutList(IBaseArray** list) {
   ComPtr<IBaseArray> stored;
   if (const auto record = UserRecord(Key().get(), u"PutoutCfg", SelfUin()))
     (void)record->GetArray(u"arOneList", stored.Put());
-  return handOut(stored ? stored : newArray(), list);
+  return HandOut(stored ? stored : NewArray(), list);
 }
 
 HRESULT CHomedeckSetting::SetPutOutList(IBaseArray* list) {
@@ -496,7 +496,7 @@ HRESULT CHomedeckSetting::GetShieldList(DWORD group, IBaseArray** list) {
   if (!list) return E_POINTER;
   ComPtr<IBaseArray> stored;
   if (const auto entry = ShieldGroup(group)) (void)entry->GetArray(u"arSheildUins", stored.Put());
-  return handOut(stored ? stored : newArray(), list);
+  return HandOut(stored ? stored : NewArray(), list);
 }
 
 HRESULT CHomedeckSetting::GetShieldCount(DWORD group, int* count) {

@@ -12,7 +12,7 @@ namespace {
 // Whether the process's memory figures could be read once; asked until they could.
 bool g_memoryReadable = false;
 
-bool memoryReadable() {
+bool MemoryReadable() {
   if (!g_memoryReadable) g_memoryReadable = OwnResidentPages().has_value();
   return g_memoryReadable;
 }
@@ -37,7 +37,7 @@ std::optional<quint64> OwnResidentPages() {
 }
 
 void TrimWorkingSet() {
-  if (!memoryReadable()) return;
+  if (!MemoryReadable()) return;
   port::TrimHeap();
 }
 

@@ -97,7 +97,7 @@ BOOL CAnimGifCtrl::Prepare() {
   m_canvas = QImage(m_width, m_height, QImage::Format_ARGB32_Premultiplied);
   if (m_canvas.isNull()) return FALSE;
   m_background = GetSysColor(COLOR_BTNFACE);
-  m_canvas.fill(toQColor(GetSysColor(COLOR_MENU)));
+  m_canvas.fill(ToQColor(GetSysColor(COLOR_MENU)));
   m_prepared = TRUE;
   return TRUE;
 }
@@ -175,7 +175,7 @@ void CAnimGifCtrl::NextFrame() {
 
 void CAnimGifCtrl::FillBackground(const QRect& area) {
   QPainter painter(&m_canvas);
-  painter.fillRect(area, toQColor(m_background));
+  painter.fillRect(area, ToQColor(m_background));
 }
 
 LRESULT CAnimGifCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

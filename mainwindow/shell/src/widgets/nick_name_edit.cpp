@@ -17,7 +17,7 @@ LRESULT CNickNameEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // exclusive.
     painter->save();
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(toQColor(GetFrameColor()));
+    painter->setPen(ToQColor(GetFrameColor()));
     painter->drawRoundedRect(QRect(frame.left, frame.top, frame.Width() - 1, frame.Height() - 1), 0.5, 0.5);
     painter->restore();
   }

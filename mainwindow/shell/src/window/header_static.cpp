@@ -48,7 +48,7 @@ class HeadSink final : public ComObject<HeadSink, SingleThreadCount, IContactIMI
 namespace {
 
 // The rectangle without its four corner pixels (rounded corners of 2 x 2).
-CRgn roundedRegion(const CRect& rect) {
+CRgn RoundedRegion(const CRect& rect) {
   QRegion region(rect.left, rect.top, rect.Width(), rect.Height());
   for (const auto& [x, y] : {std::pair{rect.left, rect.top}, std::pair{rect.right - 1, rect.top},
                              std::pair{rect.left, rect.bottom - 1}, std::pair{rect.right - 1, rect.bottom - 1}})
@@ -56,7 +56,7 @@ CRgn roundedRegion(const CRect& rect) {
   return CRgn(region);
 }
 
-bool isDefaultGroupHead(const ServiceSource& services, const QString& path) {
+bool IsDefaultGroupHead(const ServiceSource& services, const QString& path) {
   return path == homedeck::GroupHeadFile(services, 0);
 }
 
@@ -144,9 +144,9 @@ void CHeaderStatic::Paint(CDC* target) {
     if (m_groupMode != 1 && m_expertMode != 1 && m_status == 255) return;
     if (!frame.isEmpty()) DrawPicture(frame, &dc, 0, 0, w, h);
     if (m_groupMode == 1) {
-      CRgn clip = roundedRegion(client);
+      CRgn clip = RoundedRegion(client);
       dc.SelectClipRgn(&clip);
-      if (isDefaultGroupHead(m_services, m_head))
+      if (IsDefaultGroupHead(m_services, m_head))
         DrawTransparentBmp(m_head, &dc, 0, 0, w, h);
       else
         DrawPicture(m_head, &dc, 0, 0, w, h);
@@ -160,11 +160,11 @@ void CHeaderStatic::Paint(CDC* target) {
         DrawGlowPictureEx(m_head, &dc, 0, 0, w, h);
       } else if (now != 255) {
         if (!frame.isEmpty()) {
-          CRgn clip = roundedRegion(CRect(4, 4, w - 3, h - 3));
+          CRgn clip = RoundedRegion(CRect(4, 4, w - 3, h - 3));
           dc.SelectClipRgn(&clip);
           DrawResPictrue(m_head, &dc, 4, 4, w - 8, h - 8);
         } else {
-          CRgn clip = roundedRegion(client);
+          CRgn clip = RoundedRegion(client);
           dc.SelectClipRgn(&clip);
           DrawZoomPicture(m_head, &dc, 0, 0, w, h);
         }

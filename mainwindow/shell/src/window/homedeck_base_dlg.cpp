@@ -31,7 +31,7 @@ constexpr int kBoxRowLeft = 272;   // left edge of the right-hand area
 
 // `bitmap` (or its part `source`) stretched over (x, y, w, h); a picture that did not load
 // and an empty place paint nothing.
-void stretch(CDC* dc, const CBitmap& bitmap, LONG x, LONG y, LONG w, LONG h, const RECT& source = {}) {
+void Stretch(CDC* dc, const CBitmap& bitmap, LONG x, LONG y, LONG w, LONG h, const RECT& source = {}) {
   if (bitmap.IsNull() || w <= 0 || h <= 0) return;
   dc->DrawBitmap(RECT{x, y, x + w, y + h}, bitmap, source);
 }
@@ -80,28 +80,28 @@ void CHomedeckBaseDlg::DrawBackImage(CDC* pDC, CRect rc) {
   // Both side edges run from under the top-right corner down to the bottom-right corner.
   const LONG edgeTop = T + rt.cy;
   const LONG edgeHeight = B - edgeTop - T - rb.cy;
-  stretch(pDC, frame(kLeft), 0, edgeTop, frame(kLeft).Width(), edgeHeight);
-  stretch(pDC, frame(kRight), R - frame(kRight).Width() - L, edgeTop, frame(kRight).Width(), edgeHeight);
+  Stretch(pDC, frame(kLeft), 0, edgeTop, frame(kLeft).Width(), edgeHeight);
+  Stretch(pDC, frame(kRight), R - frame(kRight).Width() - L, edgeTop, frame(kRight).Width(), edgeHeight);
 
   if (m_bMiddleImage)
-    stretch(pDC, frame(kTop), 0, 0, W, frame(kTop).Height());
+    Stretch(pDC, frame(kTop), 0, 0, W, frame(kTop).Height());
   else
-    stretch(pDC, frame(kTop), lt.cx, 0, W - lt.cx - rt.cx, frame(kTop).Height());
-  stretch(pDC, frame(kBottom), lb.cx, B - frame(kBottom).Height() - T, (R - rb.cx - L) - lb.cx,
+    Stretch(pDC, frame(kTop), lt.cx, 0, W - lt.cx - rt.cx, frame(kTop).Height());
+  Stretch(pDC, frame(kBottom), lb.cx, B - frame(kBottom).Height() - T, (R - rb.cx - L) - lb.cx,
           frame(kBottom).Height());
 
   if (m_bMiddleImage) {
-    stretch(pDC, MiddleImage(), 0, lt.cy - 30, W, B - lb.cy - lt.cy - T + 30);
+    Stretch(pDC, MiddleImage(), 0, lt.cy - 30, W, B - lb.cy - lt.cy - T + 30);
   } else {
-    stretch(pDC, frame(kCentre), recorded(kLeft).cx, recorded(kTop).cy,
+    Stretch(pDC, frame(kCentre), recorded(kLeft).cx, recorded(kTop).cy,
             R - recorded(kRight).cx - recorded(kLeft).cx - L, B - recorded(kBottom).cy - recorded(kTop).cy - T);
   }
 
   const CBitmap& splitter = GetPiece(kSplitter);
   if (m_nCollapsed == 0)
-    stretch(pDC, splitter, kColumnRight, T + 104, 7, B - T - 144);
+    Stretch(pDC, splitter, kColumnRight, T + 104, 7, B - T - 144);
   else
-    stretch(pDC, splitter, R - 7, T + 104, 5, B - T - 144, RECT{0, 0, splitter.Width() - 2, splitter.Height()});
+    Stretch(pDC, splitter, R - 7, T + 104, 5, B - T - 144, RECT{0, 0, splitter.Width() - 2, splitter.Height()});
 
   const LONG bandRight = m_nCollapsed == 0 ? kColumnRight : R - 7;
   const bool contacts = m_nContactTab == 1;
@@ -109,16 +109,16 @@ void CHomedeckBaseDlg::DrawBackImage(CDC* pDC, CRect rc) {
   const LONG bandHeight = contacts ? 92 : 70;
   const CSize left = m_pieceSizes[first];
   const CSize right = m_pieceSizes[first + 2];
-  stretch(pDC, m_pieces[first], L + 1, T + 102, left.cx - L - 1, bandHeight);
-  stretch(pDC, m_pieces[first + 1], left.cx, T + 102, bandRight - right.cx - left.cx, bandHeight);
-  stretch(pDC, m_pieces[first + 2], bandRight - right.cx, T + 102, right.cx, bandHeight);
+  Stretch(pDC, m_pieces[first], L + 1, T + 102, left.cx - L - 1, bandHeight);
+  Stretch(pDC, m_pieces[first + 1], left.cx, T + 102, bandRight - right.cx - left.cx, bandHeight);
+  Stretch(pDC, m_pieces[first + 2], bandRight - right.cx, T + 102, right.cx, bandHeight);
 
   if (m_nCollapsed == 0) {
     const CSize boxLeft = m_pieceSizes[kBoxLeft];
     const CSize boxRight = m_pieceSizes[kBoxRight];
-    stretch(pDC, GetPiece(kBoxLeft), kBoxRowLeft, T + 148, boxLeft.cx, 61);
-    stretch(pDC, GetPiece(kBoxMiddle), kBoxRowLeft + boxLeft.cx, T + 148, R - boxRight.cx - boxLeft.cx - kBoxRowLeft,
+    Stretch(pDC, GetPiece(kBoxLeft), kBoxRowLeft, T + 148, boxLeft.cx, 61);
+    Stretch(pDC, GetPiece(kBoxMiddle), kBoxRowLeft + boxLeft.cx, T + 148, R - boxRight.cx - boxLeft.cx - kBoxRowLeft,
             61);
-    stretch(pDC, GetPiece(kBoxRight), R - boxRight.cx, T + 148, boxRight.cx - 1, 61);
+    Stretch(pDC, GetPiece(kBoxRight), R - boxRight.cx, T + 148, boxRight.cx - 1, 61);
   }
 }

@@ -118,7 +118,9 @@ CHomedeckDlg::~CHomedeckDlg() {
 
 BOOL CHomedeckDlg::Create(CWnd* parent) { return CDialog::Create(templates::kMainWindow, parent); }
 
-bool CHomedeckDlg::AutoHideTimerStarted() const { return port::timerScheduler().IsRunning(this, kDockTimerId); }
+bool CHomedeckDlg::AutoHideTimerStarted() const {
+  return port::InstalledTimerScheduler().IsRunning(this, kDockTimerId);
+}
 
 // --- Initialisation ------------------------------------------------------------------------
 

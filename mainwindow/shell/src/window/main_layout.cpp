@@ -9,14 +9,14 @@ namespace homedeck::layout {
 
 namespace {
 
-CRect searchPlace(const CRect& client, bool collapsed, int collapsedInset, bool lower) {
+CRect SearchPlace(const CRect& client, bool collapsed, int collapsedInset, bool lower) {
   CRect box = kSearchRect;
   if (collapsed) box.right = client.right - collapsedInset;
   if (lower) box.OffsetRect(0, 26);
   return box;
 }
 
-LONG columnRight(const CRect& client, bool collapsed) { return collapsed ? client.right - 7 : kLeftColumnWidth; }
+LONG ColumnRight(const CRect& client, bool collapsed) { return collapsed ? client.right - 7 : kLeftColumnWidth; }
 
 }  // namespace
 
@@ -37,11 +37,11 @@ MainLayout ComputeLayout(const CRect& client, bool collapsed, bool contactTab, c
   out.questionBox = questionHasText ? CRect(10, 79, 47, 101) : CRect(10, 79, 34, 101);
 
   const LONG top = T + (contactTab ? 20 : 0);
-  out.panelArea = CRect(L, top, columnRight(client, collapsed), B);
+  out.panelArea = CRect(L, top, ColumnRight(client, collapsed), B);
 
   out.mainTabs = collapsed ? CRect(tabs.left, tabs.top, R - 36, tabs.bottom) : kMainTabRect;
   out.groupHall = CRect(out.mainTabs.right, out.mainTabs.top, out.mainTabs.right + 28, out.mainTabs.bottom);
-  out.searchBox = searchPlace(client, collapsed, 19, contactTab);
+  out.searchBox = SearchPlace(client, collapsed, 19, contactTab);
 
   // The toggle is centred in the band between T + 102 and B - 40.
   if (collapsed) {
@@ -56,8 +56,8 @@ MainLayout ComputeLayout(const CRect& client, bool collapsed, bool contactTab, c
 }
 
 TabPlaces TabSwitchPlaces(const CRect& client, bool collapsed, bool contactTab) {
-  return {CRect(client.left, client.top + (contactTab ? 21 : 0), columnRight(client, collapsed), client.bottom),
-          searchPlace(client, collapsed, 12, contactTab)};
+  return {CRect(client.left, client.top + (contactTab ? 21 : 0), ColumnRight(client, collapsed), client.bottom),
+          SearchPlace(client, collapsed, 12, contactTab)};
 }
 
 CRect OwnCardPlace(const CRect& window, CSize card, LONG headTop) {

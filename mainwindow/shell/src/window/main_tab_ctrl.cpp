@@ -35,10 +35,10 @@ class MainTabSink final : public ComObject<MainTabSink, SingleThreadCount, IIMMs
   explicit MainTabSink(CMainTabCtrl* owner) : m_owner(owner) {}
   void Detach() { m_owner = nullptr; }
   HRESULT OnMsgAdded(BSTR mainType, BSTR, BSTR key, DWORD, DWORD) override {
-    return m_owner ? m_owner->OnItemQueued(toQString(mainType), toQString(key)) : 0;
+    return m_owner ? m_owner->OnItemQueued(ToQString(mainType), ToQString(key)) : 0;
   }
   HRESULT OnMsgRemoved(BSTR mainType, BSTR, BSTR key, DWORD, DWORD) override {
-    return m_owner ? m_owner->OnItemsRemoved(toQString(mainType), toQString(key)) : 0;
+    return m_owner ? m_owner->OnItemsRemoved(ToQString(mainType), ToQString(key)) : 0;
   }
 
  private:

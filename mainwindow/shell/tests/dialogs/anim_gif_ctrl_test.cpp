@@ -42,7 +42,7 @@ QByteArray Encoded(int width, int height, const QColor& colour, const char* form
   return data;
 }
 
-QColor Background() { return toQColor(GetSysColor(COLOR_BTNFACE)); }
+QColor Background() { return ToQColor(GetSysColor(COLOR_BTNFACE)); }
 
 class AnimGifCtrlTest : public ::testing::Test {
  protected:

@@ -31,9 +31,9 @@ TEST(NickNameEditTest, FillsItsBackgroundOnlyWhenItCannotBeEdited) {
     const QImage picture = edit.Widget()->grab().toImage();
     const QColor middle = picture.pixelColor(50, 10);
     if (c.filled)
-      EXPECT_EQ(middle, toQColor(edit.GetReadOnlyBackground()));
+      EXPECT_EQ(middle, ToQColor(edit.GetReadOnlyBackground()));
     else  // neither the read-only colour nor the flat edit's white fill
-      EXPECT_TRUE(middle != toQColor(edit.GetReadOnlyBackground()) && middle != QColor(255, 255, 255))
+      EXPECT_TRUE(middle != ToQColor(edit.GetReadOnlyBackground()) && middle != QColor(255, 255, 255))
           << middle.name().toStdString();
     // The frame lies outside on the left and top, so the first column and row are filled
     // like the middle.

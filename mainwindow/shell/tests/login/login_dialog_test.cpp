@@ -27,10 +27,10 @@ class ChoosingRunner final : public port::ui::PopupMenuRunner {
 
 class StatusMenuTest : public LoginDialogTest {
  protected:
-  void SetUp() override { m_previous = port::ui::setPopupMenuRunner(&m_runner); }
+  void SetUp() override { m_previous = port::ui::SetPopupMenuRunner(&m_runner); }
   void TearDown() override {
     LoginDialogTest::TearDown();
-    port::ui::setPopupMenuRunner(m_previous);
+    port::ui::SetPopupMenuRunner(m_previous);
   }
   ChoosingRunner m_runner;
   port::ui::PopupMenuRunner* m_previous = nullptr;

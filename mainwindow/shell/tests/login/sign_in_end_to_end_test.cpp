@@ -16,7 +16,7 @@ using namespace login_test;
 class KickWatch final : public ComObject<KickWatch, SingleThreadCount, IIMNetEventSink> {
  public:
   HRESULT OnKicked(BSTR prompt) override {
-    kicked = toQString(prompt, true);
+    kicked = ToQString(prompt, true);
     return S_OK;
   }
   HRESULT OnNetLost(LONG*) override { return S_OK; }

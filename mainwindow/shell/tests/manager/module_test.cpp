@@ -65,15 +65,15 @@ TEST(HomedeckModule, CanUnloadOnlyWithoutLiveObjectsOrLocks) {
 
 TEST(HomedeckModule, RegistersTheManagerUnderTheApplicationIdentity) {
   QTemporaryDir dir;
-  port::registry::setStorePathForTesting(dir.filePath(u"registry.json"_s));
+  port::registry::SetStorePathForTesting(dir.filePath(u"registry.json"_s));
   namespace reg = port::registry;
   const QString key = u"CLSID\\{F6F54DCA-04E4-4C14-8C08-4483CF60BF4E}"_s;
   EXPECT_EQ(DllRegisterServer(), S_OK);
-  EXPECT_EQ(reg::value(reg::Root::ClassesRoot, key, u"AppID"_s), u"{21D4B252-1B81-4739-9523-E2D4C3B99CB8}"_s);
-  EXPECT_TRUE(reg::keyExists(reg::Root::ClassesRoot, u"CHomedeckMgr.CHomedeckMgr.1"_s));
+  EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, key, u"AppID"_s), u"{21D4B252-1B81-4739-9523-E2D4C3B99CB8}"_s);
+  EXPECT_TRUE(reg::KeyExists(reg::Root::ClassesRoot, u"CHomedeckMgr.CHomedeckMgr.1"_s));
   EXPECT_EQ(DllUnregisterServer(), S_OK);
-  EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, key));
-  port::registry::setStorePathForTesting({});
+  EXPECT_FALSE(reg::KeyExists(reg::Root::ClassesRoot, key));
+  port::registry::SetStorePathForTesting({});
 }
 
 }  // namespace

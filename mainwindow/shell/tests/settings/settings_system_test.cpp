@@ -98,11 +98,11 @@ class SettingsSoundTest : public SettingsTest {
  protected:
   void SetUp() override {
     SettingsTest::SetUp();
-    m_previous = port::setDefaultSoundDevice(m_device);
+    m_previous = port::SetDefaultSoundDevice(m_device);
   }
   void TearDown() override {
     SettingsTest::TearDown();
-    port::setDefaultSoundDevice(m_previous);
+    port::SetDefaultSoundDevice(m_previous);
   }
   QString writeWave(const QString& name) {
     const QString path = m_dir.filePath(name);

@@ -148,10 +148,10 @@ TEST_F(SettingsTest, TextValuesReplaceTheCallersTextOnlyWhenStored) {
     EXPECT_EQ(((*m_settings).*row.get)(nullptr), E_POINTER);
     BSTR held = SysAllocString(u"http://before/");
     EXPECT_EQ(((*m_settings).*row.get)(&held), S_OK);
-    EXPECT_EQ(toQString(held), u"http://before/"_s);
+    EXPECT_EQ(ToQString(held), u"http://before/"_s);
     ASSERT_EQ(((*m_settings).*row.set)(b(u"http://gift.example/page?x=1"_s).get()), S_OK);
     EXPECT_EQ(((*m_settings).*row.get)(&held), S_OK);
-    EXPECT_EQ(toQString(held), u"http://gift.example/page?x=1"_s);
+    EXPECT_EQ(ToQString(held), u"http://gift.example/page?x=1"_s);
     SysFreeString(held);
     BStr stored;
     EXPECT_EQ(storedKey()->GetString(BStr(row.name).get(), stored.Put()), S_OK);

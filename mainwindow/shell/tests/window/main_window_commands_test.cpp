@@ -97,7 +97,7 @@ class RecordingDialogs final : public MainDialogs {
 class MainWindowCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_previousRunner = port::ui::setPopupMenuRunner(&menus);
+    m_previousRunner = port::ui::SetPopupMenuRunner(&menus);
     state->texts = {{u"OnLine"_s, u"在线"_s},
                     {u"Busy"_s, u"忙碌"_s},
                     {u"Away"_s, u"离开"_s},
@@ -106,7 +106,7 @@ class MainWindowCommandsTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    port::ui::setPopupMenuRunner(m_previousRunner);
+    port::ui::SetPopupMenuRunner(m_previousRunner);
   }
   // With the fake platform services of the user-interface tests.
   void withCore() {

@@ -19,14 +19,14 @@ class FakeKey final : public ComObject<FakeKey, SingleThreadCount, IIMRegistryKe
   int writes = 0;
 
   HRESULT SetBool(BSTR name, BOOL value) override {
-    if (numbers.count(toQString(name))) return E_FAIL;
+    if (numbers.count(ToQString(name))) return E_FAIL;
     ++writes;
-    bools[toQString(name)] = value;
+    bools[ToQString(name)] = value;
     return S_OK;
   }
   HRESULT GetBool(BSTR name, BOOL* value) override {
-    if (numbers.count(toQString(name))) return E_BD_TYPEMISMATCH;
-    const auto found = bools.find(toQString(name));
+    if (numbers.count(ToQString(name))) return E_BD_TYPEMISMATCH;
+    const auto found = bools.find(ToQString(name));
     if (found == bools.end()) return E_BD_NOTFOUND;
     *value = found->second;
     return S_OK;

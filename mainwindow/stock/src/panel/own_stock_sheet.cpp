@@ -4,15 +4,15 @@ namespace homedeck::stock {
 
 namespace {
 
-OwnStockSheetMaker& maker() {
+OwnStockSheetMaker& Maker() {
   static OwnStockSheetMaker instance;
   return instance;
 }
 
 }  // namespace
 
-void SetOwnStockSheetMaker(OwnStockSheetMaker value) { maker() = std::move(value); }
+void SetOwnStockSheetMaker(OwnStockSheetMaker value) { Maker() = std::move(value); }
 
-const OwnStockSheetMaker& GetOwnStockSheetMaker() { return maker(); }
+const OwnStockSheetMaker& GetOwnStockSheetMaker() { return Maker(); }
 
 }  // namespace homedeck::stock

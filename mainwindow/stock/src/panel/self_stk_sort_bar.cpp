@@ -22,7 +22,7 @@ constexpr UINT kLineFormat = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_N
 // The least room between an index's name and its price.
 constexpr int kIndexGap = 4;
 
-void drawStretched(CDC& dc, CDC& source, CBitmap& bitmap, const CRect& into) {
+void DrawStretched(CDC& dc, CDC& source, CBitmap& bitmap, const CRect& into) {
   if (bitmap.Width() <= 0) return;
   CBitmap* old = source.SelectObject(&bitmap);
   dc.StretchBlt(into.left, into.top, into.Width(), into.Height(), &source, 0, 0, bitmap.Width(), bitmap.Height(),
@@ -202,9 +202,9 @@ void CSelfStkSortBar::Paint(CDC* dc) {
   CDC source;
   source.CreateCompatibleDC(dc);
 
-  drawStretched(memory, source, m_background, CRect(0, 0, client.Width(), m_background.Height()));
-  drawStretched(memory, source, m_price[m_priceState], m_priceArea);
-  drawStretched(memory, source, m_rise[m_riseState], m_riseArea);
+  DrawStretched(memory, source, m_background, CRect(0, 0, client.Width(), m_background.Height()));
+  DrawStretched(memory, source, m_price[m_priceState], m_priceArea);
+  DrawStretched(memory, source, m_rise[m_riseState], m_riseArea);
   const CRect* sorted = m_column == kPrice ? &m_priceArea : m_column == kRise ? &m_riseArea : nullptr;
   if (sorted && m_direction != 0) {
     CBitmap& arrow = m_direction == 2 ? m_arrowUp : m_arrowDown;

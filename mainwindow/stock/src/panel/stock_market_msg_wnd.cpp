@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool isWebAddress(const QUrl& url) {
+bool IsWebAddress(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   return url.isValid() && (scheme == u"http"_s || scheme == u"https"_s) && !url.host().isEmpty();
 }
@@ -23,11 +23,11 @@ class CNewsView final : public CWYWebView {
  public:
   void OnBeforeNavigate2(const QString& url, DWORD, const QString&, const QByteArray&, const QString&,
                          BOOL* cancel) override {
-    if (cancel && !isWebAddress(QUrl(url))) *cancel = TRUE;
+    if (cancel && !IsWebAddress(QUrl(url))) *cancel = TRUE;
   }
   void GuardPage() {
     if (!Page()) return;
-    Page()->beforeNavigate = [](const QUrl& url) { return isWebAddress(url); };
+    Page()->beforeNavigate = [](const QUrl& url) { return IsWebAddress(url); };
     Page()->newWindowRequested = [](const QUrl& url) { (void)lookkit::OpenUrl(url.toString()); };
   }
 };

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kTabStripHeight = CStockTabPanel::kTabHeight;
 
-void show(CWnd& window, bool visible) {
+void ShowIfCreated(CWnd& window, bool visible) {
   if (window.GetSafeHwnd()) window.ShowWindow(visible ? SW_SHOW : SW_HIDE);
 }
 
@@ -122,11 +122,11 @@ void CStockPanel::Layout(const CRect& area, BOOL showAddBox) {
 }
 
 void CStockPanel::Show(bool visible) {
-  show(*m_ticker, visible);
-  show(*m_searchButton, visible);
-  show(m_addBox->Control(), visible && m_addBoxShown);
-  show(*m_tabs, visible);
-  if (stk::OwnStockSheet* sheet = m_tabs->Sheet(); sheet && sheet->Window()) show(*sheet->Window(), visible);
+  ShowIfCreated(*m_ticker, visible);
+  ShowIfCreated(*m_searchButton, visible);
+  ShowIfCreated(m_addBox->Control(), visible && m_addBoxShown);
+  ShowIfCreated(*m_tabs, visible);
+  if (stk::OwnStockSheet* sheet = m_tabs->Sheet(); sheet && sheet->Window()) ShowIfCreated(*sheet->Window(), visible);
   if (!visible) HideDropDown();
   if (visible && m_ticker->GetSafeHwnd()) m_ticker->Invalidate();
 }

@@ -35,12 +35,12 @@ constexpr UINT kTrack = TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY;
 constexpr DWORD kTabStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 // The default folder and the managed folders 64 to 127 are neither deleted nor renamed.
-bool folderIsFixed(DWORD folder) { return folder == kDefaultFolder || (folder >= 64 && folder <= 127); }
+bool FolderIsFixed(DWORD folder) { return folder == kDefaultFolder || (folder >= 64 && folder <= 127); }
 
-CSelfStockTabButton* tabIn(LPARAM value) { return reinterpret_cast<CSelfStockTabButton*>(value); }
+CSelfStockTabButton* TabIn(LPARAM value) { return reinterpret_cast<CSelfStockTabButton*>(value); }
 
 // The reply's "dwFolderID", or `fallback` without a result object or field.
-DWORD replyFolder(IBaseData* result, DWORD fallback) {
+DWORD ReplyFolder(IBaseData* result, DWORD fallback) {
   return result ? BaseData::ReadDword(result, u"dwFolderID", fallback) : fallback;
 }
 
@@ -232,7 +232,7 @@ void CStockTabPanel::OpenMenu(CSelfStockTabButton* tab, CPoint point) {
   CMenuXP menu;
   menu.CreatePopupMenu();
   menu.AppendODMenu(state, new CMenuXPText(kCmdAdd, u"添加分组"_s));
-  if (tab && !folderIsFixed(tab->GetData())) {
+  if (tab && !FolderIsFixed(tab->GetData())) {
     menu.AppendODMenu(state, new CMenuXPText(kCmdDelete, u"删除分组"_s));
     menu.AppendODMenu(state, new CMenuXPText(kCmdRename, u"重命名分组"_s));
   }
@@ -309,7 +309,7 @@ void CStockTabPanel::NameEdited(const QString* name, CSelfStockTabButton* tab) {
 }
 
 HRESULT CStockTabPanel::OnAddReply(LONG code, IBaseData* result) {
-  const DWORD folder = replyFolder(result, kNewFolder);
+  const DWORD folder = ReplyFolder(result, kNewFolder);
   if (code == kSuccess) {
     if (m_tabs.empty()) return S_OK;
     m_tabs.back()->SetData(folder);
@@ -326,7 +326,7 @@ HRESULT CStockTabPanel::OnAddReply(LONG code, IBaseData* result) {
 }
 
 HRESULT CStockTabPanel::OnRenameReply(LONG code, IBaseData* result) {
-  const DWORD folder = replyFolder(result, kDefaultFolder);
+  const DWORD folder = ReplyFolder(result, kDefaultFolder);
   if (code == kSuccess)
     RefreshTabText(folder);
   else
@@ -335,7 +335,7 @@ HRESULT CStockTabPanel::OnRenameReply(LONG code, IBaseData* result) {
 }
 
 HRESULT CStockTabPanel::OnDeleteReply(LONG code, IBaseData* result) {
-  const DWORD folder = replyFolder(result, kDefaultFolder);
+  const DWORD folder = ReplyFolder(result, kDefaultFolder);
   if (code == kSuccess)
     RemoveTabOf(folder);
   else
@@ -346,25 +346,25 @@ HRESULT CStockTabPanel::OnDeleteReply(LONG code, IBaseData* result) {
 LRESULT CStockTabPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case widgetry::kMsgTabPushed:
-      TabClicked(tabIn(lParam));
+      TabClicked(TabIn(lParam));
       break;
     case widgetry::kMsgTabRightClick: {
-      CSelfStockTabButton* tab = tabIn(LPARAM(wParam));
+      CSelfStockTabButton* tab = TabIn(LPARAM(wParam));
       const auto* point = reinterpret_cast<const POINT*>(lParam);
       if (OwnsTab(tab)) OpenMenu(tab, point ? CPoint(*point) : CPoint());
       return 0;  // the panel may have gone during the menu
     }
     case widgetry::kMsgTabRenamed:
-      NameEdited(reinterpret_cast<const QString*>(wParam), tabIn(lParam));
+      NameEdited(reinterpret_cast<const QString*>(wParam), TabIn(lParam));
       break;
     case widgetry::kMsgTabRightDown:
-      if (CSelfStockTabButton* tab = tabIn(LPARAM(wParam)); OwnsTab(tab)) tab->SetFocus();
+      if (CSelfStockTabButton* tab = TabIn(LPARAM(wParam)); OwnsTab(tab)) tab->SetFocus();
       break;
     case UM_ADD_FOLDER:
       AddFolder();
       break;
     case UM_RENAME_FOLDER:
-      if (OwnsTab(tabIn(lParam))) RenameFolder(tabIn(lParam));
+      if (OwnsTab(TabIn(lParam))) RenameFolder(TabIn(lParam));
       break;
     case WM_RBUTTONUP:
       OpenMenu(nullptr, CPoint(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));

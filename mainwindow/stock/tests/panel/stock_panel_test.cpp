@@ -54,8 +54,8 @@ TEST_F(StockPanelTest, RegistersItsSixSinksWhenCreatedAndWithdrawsThemWhenDelete
     for (const IID& point : points) EXPECT_TRUE(core->registered(point).empty());
     ASSERT_TRUE(panel.Create(&main, 0, 0));
     for (const IID& point : points) EXPECT_EQ(core->registered(point).size(), 1u);
-    EXPECT_NE(port::ui::findChildById(main.Widget(), CStockMarketMsgWnd::kId), nullptr);
-    EXPECT_NE(port::ui::findChildById(main.Widget(), CStockPanel::kSearchButtonId), nullptr);
+    EXPECT_NE(port::ui::FindChildById(main.Widget(), CStockMarketMsgWnd::kId), nullptr);
+    EXPECT_NE(port::ui::FindChildById(main.Widget(), CStockPanel::kSearchButtonId), nullptr);
   }
   EXPECT_TRUE(core->registrations.empty());
 }
@@ -178,7 +178,7 @@ TEST_F(StockPanelTest, ThePanesMakeTheirPanelOnceAndANewOneAfterDestroy) {
   panes->EnsureStockPanel(&main);
   panes->EnsureStockPanel(&main);
   EXPECT_EQ(core->registered(uuidof<IStockMarketEvent>()).size(), 1u);
-  auto* ticker = port::ui::findChildById(main.Widget(), CStockMarketMsgWnd::kId);
+  auto* ticker = port::ui::FindChildById(main.Widget(), CStockMarketMsgWnd::kId);
   ASSERT_NE(ticker, nullptr);
   panes->LayoutStockPanel(CRect(220, 100, 480, 660), false);
   EXPECT_EQ(ticker->geometry(), QRect(220, 100, 260, 47));
@@ -186,10 +186,10 @@ TEST_F(StockPanelTest, ThePanesMakeTheirPanelOnceAndANewOneAfterDestroy) {
   EXPECT_FALSE(ticker->isVisible());
   panes->HideStockDropDown();
   panes->DestroyStockPanel();
-  EXPECT_EQ(port::ui::findChildById(main.Widget(), CStockMarketMsgWnd::kId), nullptr);
+  EXPECT_EQ(port::ui::FindChildById(main.Widget(), CStockMarketMsgWnd::kId), nullptr);
   EXPECT_TRUE(core->registrations.empty());
   panes->EnsureStockPanel(&main);
-  EXPECT_NE(port::ui::findChildById(main.Widget(), CStockMarketMsgWnd::kId), nullptr);
+  EXPECT_NE(port::ui::FindChildById(main.Widget(), CStockMarketMsgWnd::kId), nullptr);
   panes.reset();
   EXPECT_TRUE(core->registrations.empty());
 }

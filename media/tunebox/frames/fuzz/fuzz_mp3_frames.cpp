@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::span<const std::uint8_t> rest(data + 1, size - 1);
-  (void)tunebox::findSync(rest, data[0] % 8);
-  (void)tunebox::measureMp3(rest);
+  (void)tunebox::FindSync(rest, data[0] % 8);
+  (void)tunebox::MeasureMp3(rest);
   return 0;
 }

@@ -26,7 +26,7 @@ using BaseData::Wide;
 
 // The loaded text used as a printf format.
 QString FormatText(const QString& key, const QString& who) {
-  return port::formatWideV(Wide(DOR::LoadStringW(key)), Wide(who));
+  return port::FormatWideV(Wide(DOR::LoadStringW(key)), Wide(who));
 }
 
 ComPtr<IBaseData> NewItem(const QString& key, IIMMsgPack* pack) {
@@ -108,7 +108,7 @@ HRESULT CBuddyMsgAgent::OnTempSessionMsgCome(DWORD sender, DWORD, IIMMsgPack* pa
 }
 
 HRESULT CBuddyMsgAgent::OnContactNotify(BSTR key, IBaseData* notice) {
-  const QString keyText = toQString(key, true);
+  const QString keyText = ToQString(key, true);
   const ComPtr<IBaseData> item = NewItem(keyText, nullptr);
   if (!item) return E_FAIL;
   const ComPtr<IBaseData> copy = CopyOf(notice);
@@ -151,7 +151,7 @@ HRESULT CBuddyMsgAgent::FormatContactNotifyText(IBaseData* notice, const QString
       text = FormatText(u"AddYou"_s, who);
       break;
     case 3:
-      text = port::formatWideV(Wide(DOR::LoadStringW(u"AddSuccess"_s)), Wide(name), uin);
+      text = port::FormatWideV(Wide(DOR::LoadStringW(u"AddSuccess"_s)), Wide(name), uin);
       break;
     case 4: {
       QString reply;

@@ -98,7 +98,7 @@ class NoticeBuilder {
   // asks for more or other arguments than it is given builds nothing.
   void EmitFormatted(const QString& key, QStringList args) {
     for (QString& arg : args) arg = TemplateSafe(arg);
-    if (const auto text = port::formatTexts(DOR::LoadStringW(key), args)) Expand(*text);
+    if (const auto text = port::FormatTexts(DOR::LoadStringW(key), args)) Expand(*text);
   }
   void Expand(const QString& text) {
     std::vector<CTextTemplate::Segment> segments;

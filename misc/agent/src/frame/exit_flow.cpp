@@ -22,15 +22,15 @@ namespace {
 constexpr UINT kQuitAgainTimer = 1;
 constexpr UINT kQuitAgainDelayMs = 100;
 
-LONG now() {
+LONG Now() {
   DWORD seconds = 0;
   (void)TimeUtil::GetServerTime32(&seconds);
   return LONG(seconds);
 }
 
 // One "PerfLog" line with the current time, written out at once.
-void perfLine(const char16_t* format) {
-  ModuleLog::Write(u"-", 0, u"--", 2, u"PerfLog", format, now());
+void PerfLine(const char16_t* format) {
+  ModuleLog::Write(u"-", 0, u"--", 2, u"PerfLog", format, Now());
   Log::Flush();
 }
 
@@ -47,26 +47,26 @@ CExitFlow::~CExitFlow() {
 
 HRESULT CExitFlow::Exit() {
   if (m_exiting) {
-    perfLine(u"leave exit but IsExiting, only do PostQuitMessage!\t%ld");
+    PerfLine(u"leave exit but IsExiting, only do PostQuitMessage!\t%ld");
   } else {
     m_exiting = 1;
-    perfLine(u"enter exit flow\t%ld");
+    PerfLine(u"enter exit flow\t%ld");
     const ServiceSource& services = m_env.query;
     const auto homedeck = FindService<IHomedeckMgr>(services);
     if (homedeck) {
       (void)homedeck->Reserved0(0);
       (void)homedeck->HideAllWindows();
     }
-    perfLine(u"enter exit flow step1\t%ld");
+    PerfLine(u"enter exit flow step1\t%ld");
     const auto tray = FindService<ITrayMgr>(services);
     if (tray) (void)tray->RemoveTrayIcon();
-    perfLine(u"enter exit flow step2\t%ld");
+    PerfLine(u"enter exit flow step2\t%ld");
     const auto centre = FindService<IIMCenter>(services);
     if (centre) (void)centre->Logout(ImLogoutReason::kProgramQuit);
-    perfLine(u"enter exit flow step3\t%ld");
+    PerfLine(u"enter exit flow step3\t%ld");
     const auto registry = FindService<IIMRegistry>(services);
     if (registry) (void)registry->SaveAllDomains();
-    perfLine(u"leave exit flow\t%ld");
+    PerfLine(u"leave exit flow\t%ld");
   }
   PostQuit();
   (void)Timer::KillTimer(m_timerSink.get(), kQuitAgainTimer);

@@ -26,14 +26,14 @@ constexpr ComModule::ModuleIdentity kIdentity{kTypeLibId, kAppId};
 
 // The application's entry: the AppID key stays on removal, the module's name key goes. Its
 // result is not checked.
-HRESULT updateAppId(bool registering) {
+HRESULT UpdateAppId(bool registering) {
   namespace reg = port::registry;
   const QString appId = kAppId.ToString();
   if (registering) {
-    (void)reg::setValue(reg::Root::ClassesRoot, u"AppID\\"_s + appId, QString(), u"IMSundrix"_s);
-    (void)reg::setValue(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s, u"AppID"_s, appId);
+    (void)reg::SetValue(reg::Root::ClassesRoot, u"AppID\\"_s + appId, QString(), u"IMSundrix"_s);
+    (void)reg::SetValue(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s, u"AppID"_s, appId);
   } else {
-    (void)reg::deleteTree(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s);
+    (void)reg::DeleteTree(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s);
   }
   return S_OK;
 }
@@ -42,4 +42,4 @@ HRESULT updateAppId(bool registering) {
 
 ZV_LOCKED_CLASS_OBJECTS(kTables, sundrix::g_moduleLock, sundrix::StartModule)
 // A class registration failure is returned as it is.
-ZV_SELF_REGISTRATION(kTables, kIdentity, updateAppId)
+ZV_SELF_REGISTRATION(kTables, kIdentity, UpdateAppId)

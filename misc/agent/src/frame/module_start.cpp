@@ -20,7 +20,7 @@ void StartModule() {
   if (started) return;
   started = true;
   CoolSB_InitializeApp();
-  InitSkin(ScrollBarSkinPath(port::programFolder()));
+  InitSkin(ScrollBarSkinPath(port::ProgramFolder()));
 }
 
 }  // namespace sundrix

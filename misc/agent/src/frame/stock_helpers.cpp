@@ -18,13 +18,13 @@ namespace {
 constexpr HRESULT kNotFound = HResult(0x80070490);
 constexpr DWORD kRankOwnStocks = 1;
 
-INT intOf(IBaseData* data, LPCWSTR key) {
+INT IntOf(IBaseData* data, LPCWSTR key) {
   INT value = 0;
   return SUCCEEDED(data->GetInt(key, &value)) ? value : 0;
 }
-QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
+QString Fixed(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
-bool canQuote(const ModuleEnvironment& environment) {
+bool CanQuote(const ModuleEnvironment& environment) {
   const auto centre = FindService<IStockCenter>(environment.lookUp);
   return centre && !centre->IsStockOffline() && centre->IsInitDone();
 }
@@ -51,24 +51,24 @@ BOOL ShowTextOf(const ModuleEnvironment& environment, IBaseData* stock, ShowText
 
   const auto market = FindService<IStockMarket>(environment.lookUp);
   ComPtr<IBaseData> quote;
-  if (!canQuote(environment) || !market || FAILED(market->GetMarketData(key, quote.Put())) || !quote) return FALSE;
+  if (!CanQuote(environment) || !market || FAILED(market->GetMarketData(key, quote.Put())) || !quote) return FALSE;
   BOOL empty = FALSE;
   if (FAILED(market->IsLastPxZero(quote.get(), &empty)) || empty) return TRUE;
 
   const DWORD high = ReadDword(quote.get(), u"dwHighPx");
   const DWORD low = ReadDword(quote.get(), u"dwLowPx");
   text.lastPrice = ReadDword(quote.get(), u"dwLastPx");
-  const INT upDecline = intOf(quote.get(), u"nUpDecline");
-  const INT upDownValue = intOf(quote.get(), u"nUpDownValue");
+  const INT upDecline = IntOf(quote.get(), u"nUpDecline");
+  const INT upDownValue = IntOf(quote.get(), u"nUpDownValue");
   const DWORD turnoverRate = ReadDword(quote.get(), u"dwTurnoverRate");
-  const INT volumeRatio = intOf(quote.get(), u"nVolumeRatio");
+  const INT volumeRatio = IntOf(quote.get(), u"nVolumeRatio");
   const DWORD averagePrice = ReadDword(quote.get(), u"dwAveragePx");
 
-  text.lastPriceText = fixed(text.lastPrice / 1000.0, 2);
+  text.lastPriceText = Fixed(text.lastPrice / 1000.0, 2);
   text.changePercentText = StkAppUtil::ChangeRateText(upDecline);
-  text.changeValueText = fixed(upDownValue / 1000.0, 2);
-  text.highText = fixed(high / 1000.0, 2);
-  text.lowText = fixed(low / 1000.0, 2);
+  text.changeValueText = Fixed(upDownValue / 1000.0, 2);
+  text.highText = Fixed(high / 1000.0, 2);
+  text.lowText = Fixed(low / 1000.0, 2);
   text.changeValue = upDownValue;
   DWORD referenceValue = 0;
   (void)reference->GetPreClosePx(key, &referenceValue);
@@ -77,9 +77,9 @@ BOOL ShowTextOf(const ModuleEnvironment& environment, IBaseData* stock, ShowText
   const DWORD kind = marketType & 0xF;
   if (kind != 0) {
     const int decimals = kind == 8 ? 3 : 2;
-    text.turnoverRateText = fixed(turnoverRate / 100.0, 2) + u'%';
-    text.volumeRatioText = fixed(volumeRatio / 100.0, decimals);
-    text.averagePriceText = fixed(averagePrice / 1000.0, decimals);
+    text.turnoverRateText = Fixed(turnoverRate / 100.0, 2) + u'%';
+    text.volumeRatioText = Fixed(volumeRatio / 100.0, decimals);
+    text.averagePriceText = Fixed(averagePrice / 1000.0, decimals);
   }
   return TRUE;
 }

@@ -14,7 +14,7 @@ struct Entry {
   int uses = 0;
 };
 
-std::map<ATOM, Entry>& table() {
+std::map<ATOM, Entry>& Table() {
   static std::map<ATOM, Entry> atoms;
   return atoms;
 }
@@ -23,7 +23,7 @@ std::map<ATOM, Entry>& table() {
 
 // Names compare without case.
 ATOM GlobalFindAtom(const QString& name) {
-  for (const auto& [atom, entry] : table())
+  for (const auto& [atom, entry] : Table())
     if (entry.name.compare(name, Qt::CaseInsensitive) == 0) return atom;
   return 0;
 }
@@ -31,20 +31,20 @@ ATOM GlobalFindAtom(const QString& name) {
 ATOM GlobalAddAtom(const QString& name) {
   if (name.isEmpty()) return 0;
   if (const ATOM existing = GlobalFindAtom(name)) {
-    ++table()[existing].uses;
+    ++Table()[existing].uses;
     return existing;
   }
   for (DWORD candidate = kFirstAtom; candidate <= kLastAtom; ++candidate) {
-    if (table().count(ATOM(candidate))) continue;
-    table()[ATOM(candidate)] = {name, 1};
+    if (Table().count(ATOM(candidate))) continue;
+    Table()[ATOM(candidate)] = {name, 1};
     return ATOM(candidate);
   }
   return 0;
 }
 
 void GlobalDeleteAtom(ATOM atom) {
-  const auto it = table().find(atom);
-  if (it != table().end() && --it->second.uses <= 0) table().erase(it);
+  const auto it = Table().find(atom);
+  if (it != Table().end() && --it->second.uses <= 0) Table().erase(it);
 }
 
 }  // namespace sundrix

@@ -110,7 +110,7 @@ class X11HotKeyGrabber final : public HotKeyGrabber {
   std::vector<Entry> m_grabs;
 };
 
-std::shared_ptr<HotKeyGrabber> makeGrabber() {
+std::shared_ptr<HotKeyGrabber> MakeGrabber() {
   auto grabber = std::make_shared<X11HotKeyGrabber>();
   if (grabber->IsGrabbing()) return grabber;
   return std::make_shared<NoHotKeyGrabber>();
@@ -122,7 +122,7 @@ std::shared_ptr<HotKeyGrabber> DesktopHotKeyGrabber() {
   static std::weak_ptr<HotKeyGrabber> current;
   std::shared_ptr<HotKeyGrabber> grabber = current.lock();
   if (!grabber) {
-    grabber = makeGrabber();
+    grabber = MakeGrabber();
     current = grabber;
   }
   return grabber;

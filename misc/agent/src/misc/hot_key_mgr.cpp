@@ -21,7 +21,7 @@ constexpr char16_t kSettingsKey[] = u"HotKey";
 constexpr char16_t kRoute[] = u"hotkey";
 
 // The system's grab flags of stored modifier flags; the extended flag has no counterpart.
-UINT grabModifiers(DWORD modifiers) {
+UINT GrabModifiers(DWORD modifiers) {
   UINT flags = 0;
   if (modifiers & kHotKeyAlt) flags |= MOD_ALT;
   if (modifiers & kHotKeyControl) flags |= MOD_CONTROL;
@@ -144,7 +144,7 @@ void CHotKeyMgr::RegisterKey(const QString& name, DWORD modifiers, DWORD virtual
   if (id == 0 || !m_grabber || !m_window.IsWindow()) return;
   const HWND window = m_window.Handle();
   m_grabber->Release(window, id);
-  const UINT flags = grabModifiers(modifiers);
+  const UINT flags = GrabModifiers(modifiers);
   if (flags != 0 && virtualKey != 0) (void)m_grabber->Grab(window, id, flags, virtualKey);
 }
 

@@ -51,7 +51,7 @@ using namespace Qt::StringLiterals;
 constexpr LONG kSuccess = CallbackResult::Success;
 constexpr UINT kMessageBoxKind = 1;
 
-void logAssert(const char16_t* format, DWORD value) {
+void LogAssert(const char16_t* format, DWORD value) {
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"DORASSERT", format, int(value));
 }
 
@@ -124,7 +124,7 @@ HRESULT CDORIMiscApp::ShowAddGroupDlg(DWORD groupId, BSTR groupName) {
   ComPtr<IBaseData> info;
   (void)known->GetData(0, info.Put());
   const DWORD owner = ReadDword(info.get(), u"dwGroupOwnerUin");
-  if (owner == 0) logAssert(u"dwGroupOwnerUin = %d", owner);
+  if (owner == 0) LogAssert(u"dwGroupOwnerUin = %d", owner);
   ShowJoinDialog(groupId, owner, groupName ? QString::fromUtf16(groupName) : QString());
   return S_OK;
 }
@@ -138,10 +138,10 @@ HRESULT CDORIMiscApp::OnGroupInfoResult(LONG code, DWORD, IBaseData* result) {
   ComPtr<IBaseData> info;
   (void)results->GetData(0, info.Put());
   const DWORD groupId = ReadDword(info.get(), u"dwGroupId");
-  if (groupId == 0) logAssert(u"dwGroupId = %d", groupId);
+  if (groupId == 0) LogAssert(u"dwGroupId = %d", groupId);
   const QString groupName = ReadStr(info.get(), u"strGroupName");
   const DWORD owner = ReadDword(info.get(), u"dwGroupOwnerUin");
-  if (owner == 0) logAssert(u"dwGroupOwnerUin = %d", owner);
+  if (owner == 0) LogAssert(u"dwGroupOwnerUin = %d", owner);
   constexpr DWORD kNobodyMayJoin = 3;
   if (ReadDword(info.get(), u"dwGroupOption") == kNobodyMayJoin) {
     if (const auto homedeck = FindService<IHomedeckMgr>(m_env.lookUp))

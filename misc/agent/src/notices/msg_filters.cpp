@@ -149,7 +149,7 @@ void CMsgChainFilter::QueueAndAnnounce(const QString& mainType, const QString& s
 void CMsgChainFilter::ShowAskNotice(IBaseData* facts) const {
   const QString question = CutNoticeText(ReadStr(facts, u"strQuestionDesc"));
   const QString asker = ContactUtil::GetContactName(Services(), ReadDword(facts, u"dwAskerUin"));
-  const QString text = port::formatWideV(u"%s，您好\r\n%s提了个问题：\"%s\"，快点查看吧！", Wide(OwnName(Services())),
+  const QString text = port::FormatWideV(u"%s，您好\r\n%s提了个问题：\"%s\"，快点查看吧！", Wide(OwnName(Services())),
                                          Wide(asker), Wide(question));
   if (const auto homedeck = FindService<IHomedeckMgr>(Services()))
     (void)homedeck->PopupNotice(u"问股中心"_s, text, u"查看"_s, 1);
@@ -164,10 +164,10 @@ void CMsgChainFilter::ShowAnswerNotice(IBaseData* facts) const {
   QString text;
   QString button = u"确定"_s;
   if (flag == 1) {
-    text = port::formatWideV(u"%s，您好\r\n%s已经关注了您的提问：\"%s\"\r\n", Wide(OwnName(Services())), Wide(answerer),
+    text = port::FormatWideV(u"%s，您好\r\n%s已经关注了您的提问：\"%s\"\r\n", Wide(OwnName(Services())), Wide(answerer),
                              Wide(question));
   } else if (flag == 2) {
-    text = port::formatWideV(u"%s，您好\r\n%s回答了您的提问：\"%s\"，\r\n回答内容：\"%s\"，快点查看吧！",
+    text = port::FormatWideV(u"%s，您好\r\n%s回答了您的提问：\"%s\"，\r\n回答内容：\"%s\"，快点查看吧！",
                              Wide(OwnName(Services())), Wide(answerer), Wide(question), Wide(reply));
     button = u"查看"_s;
   }
@@ -181,7 +181,7 @@ void CMsgChainFilter::ShowGiftNotice(IBaseData* facts) const {
   if (facts) (void)facts->GetWord(u"wGiftCount", &count);
   const auto gifts = FindService<IGiftMgr>(Services());
   const QString text =
-      port::formatWideV(u"%s(%u)送给您礼物,%s(数量:%d)", Wide(ContactUtil::GetContactName(Services(), giver)), giver,
+      port::FormatWideV(u"%s(%u)送给您礼物,%s(数量:%d)", Wide(ContactUtil::GetContactName(Services(), giver)), giver,
                         Wide(GiftName(gifts.get(), ReadDword(facts, u"dwGiftId"))), int(count));
   QString link;
   if (gifts) (void)gifts->GetGiftDetailUrl(&link);
@@ -190,7 +190,7 @@ void CMsgChainFilter::ShowGiftNotice(IBaseData* facts) const {
 
 void CMsgChainFilter::ShowDepositNotice(IBaseData* facts) const {
   const DWORD self = ContactUtil::GetSelfUin(Services());
-  const QString text = port::formatWideV(u"%s(%u)您好，您已经充值成功，当前Zorvik币：%u。", Wide(OwnName(Services())),
+  const QString text = port::FormatWideV(u"%s(%u)您好，您已经充值成功，当前Zorvik币：%u。", Wide(OwnName(Services())),
                                          self, ReadDword(facts, u"dwZVMoney"));
   QString link;
   if (const auto gifts = FindService<IGiftMgr>(Services())) (void)gifts->GetDepositUrl(&link);

@@ -111,8 +111,8 @@ void CTipRichView::SetBackgroundColor(COLORREF colour) {
   m_background = colour;
   if (!m_browser) return;
   QPalette palette = m_browser->palette();
-  palette.setColor(QPalette::Base, toQColor(colour));
-  palette.setColor(QPalette::Window, toQColor(colour));
+  palette.setColor(QPalette::Base, ToQColor(colour));
+  palette.setColor(QPalette::Window, ToQColor(colour));
   m_browser->setPalette(palette);
   m_browser->viewport()->setAutoFillBackground(true);
 }

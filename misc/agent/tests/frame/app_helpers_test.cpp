@@ -69,7 +69,7 @@ TEST_F(ChatFixture, ContactSessionsTakeTheirKindFromTheRelationAndSkipTheOwnUin)
 }
 
 TEST_F(ChatFixture, PacksAndTipsReachTheSessionAsItsCommands) {
-  const auto common = port::Module::Load(port::programFolder() + u"/libCommon.so"_s);
+  const auto common = port::Module::Load(port::ProgramFolder() + u"/libCommon.so"_s);
   ASSERT_TRUE(common);
   ComPtr<IIMMsgPack> pack;
   ASSERT_EQ(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), pack.PutVoid()), S_OK);

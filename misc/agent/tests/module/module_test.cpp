@@ -31,7 +31,7 @@ namespace reg = port::registry;
 
 // The module as the platform core loads it, so that its own entry points answer.
 struct ModuleFixture : ::testing::Test {
-  ModuleFixture() : module(port::Module::Load(port::programFolder() + u"/libSundrix.so"_s)) {}
+  ModuleFixture() : module(port::Module::Load(port::ProgramFolder() + u"/libSundrix.so"_s)) {}
 
   template <typename Fn>
   Fn entry(const char* name) const {
@@ -178,7 +178,7 @@ TEST_F(ModuleFixture, EveryClassCanBeAggregatedAndHoldsTheModuleWhileItLives) {
 TEST_F(ModuleFixture, RegistrationWritesTheClassesAndKeepsTheApplicationKey) {
   ASSERT_TRUE(module);
   QTemporaryDir folder;
-  reg::setStorePathForTesting(folder.filePath(u"registry.json"_s));
+  reg::SetStorePathForTesting(folder.filePath(u"registry.json"_s));
   const auto registerServer = entry<HRESULT (*)()>("DllRegisterServer");
   const auto unregisterServer = entry<HRESULT (*)()>("DllUnregisterServer");
   const QString appKey = u"AppID\\{96390FB7-A853-42D8-B233-660FCF0028D3}"_s;
@@ -186,42 +186,42 @@ TEST_F(ModuleFixture, RegistrationWritesTheClassesAndKeepsTheApplicationKey) {
 
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(registerServer(), S_OK);
-    EXPECT_EQ(reg::value(reg::Root::ClassesRoot, appKey, QString()), u"IMSundrix"_s);
-    EXPECT_EQ(reg::value(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s, u"AppID"_s),
+    EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, appKey, QString()), u"IMSundrix"_s);
+    EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s, u"AppID"_s),
               u"{96390FB7-A853-42D8-B233-660FCF0028D3}"_s);
-    EXPECT_EQ(reg::value(reg::Root::ClassesRoot, classKey, QString()), u"CPostLoginFlow Object"_s);
-    EXPECT_EQ(reg::value(reg::Root::ClassesRoot, classKey + u"\\ProgID"_s, QString()),
+    EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, classKey, QString()), u"CPostLoginFlow Object"_s);
+    EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, classKey + u"\\ProgID"_s, QString()),
               u"CPostLoginFlow.CPostLoginFlow.1"_s);
-    EXPECT_EQ(reg::value(reg::Root::ClassesRoot, classKey, u"AppID"_s), u"{96390FB7-A853-42D8-B233-660FCF0028D3}"_s);
-    EXPECT_EQ(reg::value(reg::Root::ClassesRoot, classKey + u"\\TypeLib"_s, QString()),
+    EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, classKey, u"AppID"_s), u"{96390FB7-A853-42D8-B233-660FCF0028D3}"_s);
+    EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, classKey + u"\\TypeLib"_s, QString()),
               u"{7A84E061-8C28-41CD-8EEA-8183EAC67BB8}"_s);
-    EXPECT_EQ(reg::value(reg::Root::ClassesRoot, classKey + u"\\InprocServer32"_s, u"ThreadingModel"_s),
+    EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, classKey + u"\\InprocServer32"_s, u"ThreadingModel"_s),
               u"apartment"_s);
-    EXPECT_TRUE(reg::value(reg::Root::ClassesRoot, classKey + u"\\InprocServer32"_s, QString())
+    EXPECT_TRUE(reg::Value(reg::Root::ClassesRoot, classKey + u"\\InprocServer32"_s, QString())
                     .value_or(QString())
                     .endsWith(u"/libSundrix.so"_s));
-    EXPECT_EQ(reg::value(reg::Root::ClassesRoot, u"CExitFlow.CExitFlow\\CurVer"_s, QString()),
+    EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, u"CExitFlow.CExitFlow\\CurVer"_s, QString()),
               u"CExitFlow.CExitFlow.1"_s);
     for (const sundrix::ServedClass& served : AllClasses()) {
       const QString name = QString::fromUtf16(served.name);
-      EXPECT_EQ(reg::value(reg::Root::ClassesRoot, u"CLSID\\"_s + served.clsid->ToString(), QString()),
+      EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, u"CLSID\\"_s + served.clsid->ToString(), QString()),
                 name + u" Object"_s);
-      EXPECT_EQ(reg::value(reg::Root::ClassesRoot, name + u'.' + name + u"\\CurVer"_s, QString()),
+      EXPECT_EQ(reg::Value(reg::Root::ClassesRoot, name + u'.' + name + u"\\CurVer"_s, QString()),
                 name + u'.' + name + u".1"_s);
     }
   }
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(unregisterServer(), S_OK);
-    EXPECT_TRUE(reg::keyExists(reg::Root::ClassesRoot, appKey));
-    EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s));
+    EXPECT_TRUE(reg::KeyExists(reg::Root::ClassesRoot, appKey));
+    EXPECT_FALSE(reg::KeyExists(reg::Root::ClassesRoot, u"AppID\\IMSundrix.DLL"_s));
     for (const sundrix::ServedClass& served : AllClasses()) {
       const QString name = QString::fromUtf16(served.name);
-      EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, u"CLSID\\"_s + served.clsid->ToString()))
+      EXPECT_FALSE(reg::KeyExists(reg::Root::ClassesRoot, u"CLSID\\"_s + served.clsid->ToString()))
           << name.toStdString();
-      EXPECT_FALSE(reg::keyExists(reg::Root::ClassesRoot, name + u'.' + name)) << name.toStdString();
+      EXPECT_FALSE(reg::KeyExists(reg::Root::ClassesRoot, name + u'.' + name)) << name.toStdString();
     }
   }
-  reg::setStorePathForTesting(QString());
+  reg::SetStorePathForTesting(QString());
 }
 
 constexpr GUID kRouteReceivers = "{D5362940-C114-4911-8EDF-40884CB33B25}"_guid;

@@ -119,7 +119,7 @@ BOOL CAddBuddy::OnInitDialog() {
 
 void CAddBuddy::FillInfo() {
   const int age = AgeInYear(m_birth, QDate::currentDate().year());
-  m_info.SetWindowText(port::formatWideV(u"%s\r\n%s  %d岁  %s", BaseData::Wide(m_userName),
+  m_info.SetWindowText(port::FormatWideV(u"%s\r\n%s  %d岁  %s", BaseData::Wide(m_userName),
                                          BaseData::Wide(MiscUtilKernel::GetGenderText(m_sex)), age,
                                          BaseData::Wide(MiscUtilKernel::GetAreaFullName(m_areaCode))));
   m_nameRect = NameArea(*this, m_info, m_userName);

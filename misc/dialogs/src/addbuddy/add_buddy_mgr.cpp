@@ -56,7 +56,7 @@ HRESULT CAddBuddyMgr::ShowAddDlg(BSTR prompt, DWORD uin) {
   if (dialog.GetSafeHwnd())
     port::ui::BringToFront(dialog);
   else
-    (void)dialog.ShowFor(toQString(prompt), uin);
+    (void)dialog.ShowFor(ToQString(prompt), uin);
   return S_OK;
 }
 
@@ -66,7 +66,7 @@ HRESULT CAddBuddyMgr::ShowAddByOtherDlg(IBaseData* request, BOOL needsAnswer) {
 }
 
 HRESULT CAddBuddyMgr::ShowMsgDlg(BSTR text) {
-  (void)CMsgDlg::Open(toQString(text), m_env.lookUp);
+  (void)CMsgDlg::Open(ToQString(text), m_env.lookUp);
   return S_OK;
 }
 

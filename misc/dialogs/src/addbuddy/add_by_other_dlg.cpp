@@ -147,9 +147,9 @@ void CAddByOther::OnUserInfo(LONG code, IBaseData* data) {
   if (data) (void)data->GetInt64(u"qwBirth", &birth);
   const int year = QDate::currentDate().year();
   const DWORD stockYear = ReadDword(data, u"dwStockYear");
-  const QString age = port::formatWideV(u"%d岁", AgeInYear(birth, year));
-  const QString experience = port::formatWideV(u"%d年股龄", stockYear ? YearsSince(int(stockYear), year) : 0);
-  m_info.SetWindowText(port::formatWideV(
+  const QString age = port::FormatWideV(u"%d岁", AgeInYear(birth, year));
+  const QString experience = port::FormatWideV(u"%d年股龄", stockYear ? YearsSince(int(stockYear), year) : 0);
+  m_info.SetWindowText(port::FormatWideV(
       u"%s\r\n%s  %s  %s   %s", BaseData::Wide(name),
       BaseData::Wide(MiscUtilKernel::GetGenderText(BaseData::ReadByte(data, u"cSex"))), BaseData::Wide(age),
       BaseData::Wide(MiscUtilKernel::GetAreaFullName(ReadDword(data, u"dwAreaCode"))), BaseData::Wide(experience)));

@@ -38,7 +38,7 @@ QString FitSign(const QString& sign, const std::function<int(const QString&)>& w
 }
 
 QString FormatKeyed(const QString& key, const QString& value) {
-  return port::formatWideV(BaseData::Wide(DOR::LoadStringW(key)), BaseData::Wide(value));
+  return port::FormatWideV(BaseData::Wide(DOR::LoadStringW(key)), BaseData::Wide(value));
 }
 
 }  // namespace sundrix::dialogs

@@ -40,7 +40,7 @@ std::vector<PackText> PackTexts(IIMMsgPack* pack) {
     BSTR raw = nullptr;
     (void)element->GetText(&raw);
     const BStr text = BStr::Adopt(raw);
-    PackText piece{toQString(text.get()).replace(u"\r\n"_s, u" "_s), {}, 0};
+    PackText piece{ToQString(text.get()).replace(u"\r\n"_s, u" "_s), {}, 0};
     ComPtr<IBaseData> link;
     GUID kind{};
     if (SUCCEEDED(element->GetExtra(&kind, link.Put()))) {

@@ -69,7 +69,7 @@ BOOL CAddGroupDlg::OnInitDialog() {
   m_linkText.SetServiceSource(m_lookUp);
   m_linkText.SetBackgroundColor(kDialogBackground);
   m_linkText.AppendText(u"您将申请加入群"_s);
-  m_linkText.AppendLink(port::formatWideV(u"%s(%d)", BaseData::Wide(m_groupName), int(m_groupId)), m_groupId,
+  m_linkText.AppendLink(port::FormatWideV(u"%s(%d)", BaseData::Wide(m_groupName), int(m_groupId)), m_groupId,
                         notices::kGroupLink);
   m_linkText.AppendText(u"创建人："_s);
   m_linkText.AppendLink(m_ownerName, m_ownerUin, notices::kContactLink);

@@ -289,7 +289,7 @@ bool CGeneralDlg::UpdateProfile() {
   m_edits[kOwnUin].SetWindowText(QString::number(SelfUin()));
   if (const auto center = Service<IIMCenter>()) {
     BSTR account = nullptr;
-    if (SUCCEEDED(center->GetAccount(&account))) m_edits[kAccountName].SetWindowText(toQString(account));
+    if (SUCCEEDED(center->GetAccount(&account))) m_edits[kAccountName].SetWindowText(ToQString(account));
     SysFreeString(account);
   }
   if (const auto longNicks = Service<ILongNickName>()) {

@@ -32,7 +32,7 @@ BOOL CSendFileDlg::OnInitDialog() {
   QString folder;
   if (const auto chat = Service<ITalkpaneSetting>()) {
     BSTR stored = nullptr;
-    if (SUCCEEDED(chat->GetSendFileCfg(SelfUin(), &m_save, &m_degree, &stored))) folder = toQString(stored);
+    if (SUCCEEDED(chat->GetSendFileCfg(SelfUin(), &m_save, &m_degree, &stored))) folder = ToQString(stored);
     SysFreeString(stored);
   }
   m_saveBox.SetCheck(m_save ? BST_CHECKED : BST_UNCHECKED);

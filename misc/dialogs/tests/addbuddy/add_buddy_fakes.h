@@ -130,7 +130,7 @@ class FakeFolders final : public ComObject<FakeFolders, SingleThreadCount, Dispa
   HRESULT RenameFolder(DWORD, BSTR, ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT CancelRenameFolder(ISinkHelper*) override { return E_NOTIMPL; }
   HRESULT AddFolder(BSTR name, ISinkHelper* sink) override {
-    added.push_back(toQString(name));
+    added.push_back(ToQString(name));
     addSink = ComPtr<ISinkHelper>(sink);
     return addAnswer;
   }
@@ -168,7 +168,7 @@ class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContac
   ComPtr<IKeyedSinkBase> sink;
 
   HRESULT FindByAccount(BSTR account, IKeyedSinkBase* callback) override {
-    accounts.push_back(toQString(account));
+    accounts.push_back(ToQString(account));
     sink = ComPtr<IKeyedSinkBase>(callback);
     return S_OK;
   }

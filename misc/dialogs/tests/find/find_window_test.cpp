@@ -50,7 +50,7 @@ class FakeFinder final : public ComObject<FakeFinder, SingleThreadCount, IContac
   ComPtr<ISinkHelper> detailsSink;
 
   HRESULT FindByAccount(BSTR account, IKeyedSinkBase* sink) override {
-    accounts.push_back(toQString(account));
+    accounts.push_back(ToQString(account));
     accountSink = ComPtr<IKeyedSinkBase>(sink);
     return S_OK;
   }
@@ -94,7 +94,7 @@ class FakeSearcher final : public ComObject<FakeSearcher, SingleThreadCount, ISt
   HRESULT SearchStock(BSTR text, IBaseArray** results) override {
     ComPtr<IBaseArray> hits = testing_ui::NewArray();
     for (const KnownStock& stock : kStocks)
-      if (stock.code.startsWith(toQString(text)))
+      if (stock.code.startsWith(ToQString(text)))
         (void)hits->AddData(testing_ui::StockHit(0, stock.index, stock.market, stock.code, stock.name).get());
     *results = hits.Detach();
     return S_OK;

@@ -145,7 +145,7 @@ class FakeChatSettings final
     return S_OK;
   }
   HRESULT SetSendFileCfg(DWORD, BOOL save, DWORD degree, BSTR folder) override {
-    fileReceiveWrites.push_back({save, degree, toQString(folder)});
+    fileReceiveWrites.push_back({save, degree, ToQString(folder)});
     return S_OK;
   }
 
@@ -176,12 +176,12 @@ class FakeHotKeys final : public ComObject<FakeHotKeys, SingleThreadCount, Dispa
   HRESULT RegisterHotKeys() override { return S_OK; }
   HRESULT GetHotKey(BSTR name, BOOL* usesDefault, DWORD* modifiers, DWORD* key) override {
     for (const Key& entry : stored)
-      if (entry.name == toQString(name))
+      if (entry.name == ToQString(name))
         return *usesDefault = FALSE, *modifiers = entry.modifiers, *key = entry.key, S_OK;
     return E_INVALIDARG;
   }
   HRESULT SetHotKey(BSTR name, BOOL, DWORD modifiers, DWORD key) override {
-    writes.push_back({toQString(name), modifiers, key});
+    writes.push_back({ToQString(name), modifiers, key});
     return S_OK;
   }
 

@@ -141,7 +141,7 @@ void CConDCommon::FinishWithChannel(peerway::ChannelKind kind, const PathFacts& 
 void CConDCommon::Log(const char16_t* format, ...) const {
   va_list args;
   va_start(args, format);
-  const QString text = port::formatWide(format, args);
+  const QString text = port::FormatWide(format, args);
   va_end(args);
   ModuleLog::Write(u"-", 0, u"--", 2, m_tag, u"%s", reinterpret_cast<const char16_t*>(text.utf16()));
 }

@@ -65,7 +65,7 @@ TEST(PeerwayModule, RegistersItsFourteenClassesUnderTheirStoredProgIds) {
   };
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  reg::setStorePathForTesting(dir.filePath(u"registry.json"_s));
+  reg::SetStorePathForTesting(dir.filePath(u"registry.json"_s));
   const auto root = reg::Root::ClassesRoot;
 
   ASSERT_EQ(DllRegisterServer(), S_OK);
@@ -76,29 +76,29 @@ TEST(PeerwayModule, RegistersItsFourteenClassesUnderTheirStoredProgIds) {
     const QString independent = progId.chopped(2);
     const QString key = u"CLSID\\"_s + QString::fromUtf16(row.clsid);
     const QString friendly = name + u" Object"_s;
-    EXPECT_EQ(reg::value(root, key, {}), friendly);
-    EXPECT_EQ(reg::value(root, key + u"\\ProgID"_s, {}), progId);
-    EXPECT_EQ(reg::value(root, key + u"\\VersionIndependentProgID"_s, {}), independent);
-    EXPECT_TRUE(reg::keyExists(root, key + u"\\Programmable"_s));
-    EXPECT_TRUE(reg::value(root, key + u"\\InprocServer32"_s, {}).value_or(QString()).endsWith(u"/libPeerway.so"_s));
-    EXPECT_EQ(reg::value(root, key + u"\\InprocServer32"_s, u"ThreadingModel"_s), u"apartment"_s);
-    EXPECT_EQ(reg::value(root, key, u"AppID"_s), kModuleId.ToString());
-    EXPECT_EQ(reg::value(root, key + u"\\TypeLib"_s, {}), kModuleId.ToString());
-    EXPECT_EQ(reg::value(root, progId, {}), friendly);
-    EXPECT_EQ(reg::value(root, progId + u"\\CLSID"_s, {}), QString::fromUtf16(row.clsid));
-    EXPECT_EQ(reg::value(root, independent + u"\\CLSID"_s, {}), QString::fromUtf16(row.clsid));
-    EXPECT_EQ(reg::value(root, independent + u"\\CurVer"_s, {}), progId);
+    EXPECT_EQ(reg::Value(root, key, {}), friendly);
+    EXPECT_EQ(reg::Value(root, key + u"\\ProgID"_s, {}), progId);
+    EXPECT_EQ(reg::Value(root, key + u"\\VersionIndependentProgID"_s, {}), independent);
+    EXPECT_TRUE(reg::KeyExists(root, key + u"\\Programmable"_s));
+    EXPECT_TRUE(reg::Value(root, key + u"\\InprocServer32"_s, {}).value_or(QString()).endsWith(u"/libPeerway.so"_s));
+    EXPECT_EQ(reg::Value(root, key + u"\\InprocServer32"_s, u"ThreadingModel"_s), u"apartment"_s);
+    EXPECT_EQ(reg::Value(root, key, u"AppID"_s), kModuleId.ToString());
+    EXPECT_EQ(reg::Value(root, key + u"\\TypeLib"_s, {}), kModuleId.ToString());
+    EXPECT_EQ(reg::Value(root, progId, {}), friendly);
+    EXPECT_EQ(reg::Value(root, progId + u"\\CLSID"_s, {}), QString::fromUtf16(row.clsid));
+    EXPECT_EQ(reg::Value(root, independent + u"\\CLSID"_s, {}), QString::fromUtf16(row.clsid));
+    EXPECT_EQ(reg::Value(root, independent + u"\\CurVer"_s, {}), progId);
   }
 
   ASSERT_EQ(DllUnregisterServer(), S_OK);
   for (const Row& row : rows) {
     const QString progId = QString::fromUtf16(row.progId);
-    EXPECT_FALSE(reg::keyExists(root, u"CLSID\\"_s + QString::fromUtf16(row.clsid))) << progId.toStdString();
-    EXPECT_FALSE(reg::keyExists(root, progId));
-    EXPECT_FALSE(reg::keyExists(root, progId.chopped(2)));
+    EXPECT_FALSE(reg::KeyExists(root, u"CLSID\\"_s + QString::fromUtf16(row.clsid))) << progId.toStdString();
+    EXPECT_FALSE(reg::KeyExists(root, progId));
+    EXPECT_FALSE(reg::KeyExists(root, progId.chopped(2)));
   }
-  EXPECT_TRUE(reg::keyExists(root, u"CLSID"_s));
-  reg::setStorePathForTesting({});
+  EXPECT_TRUE(reg::KeyExists(root, u"CLSID"_s));
+  reg::SetStorePathForTesting({});
 }
 
 }  // namespace

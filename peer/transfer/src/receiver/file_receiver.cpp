@@ -43,7 +43,7 @@ CFileReceiver::~CFileReceiver() {
 HRESULT CFileReceiver::QueryResume(BSTR name, DWORD fileSize, IBuffer* identity, BOOL* resumable,
                                    DWORD* resumableLength) {
   if (!identity || !resumable || !resumableLength) return E_INVALIDARG;
-  m_offerName = name ? PathUtil::SafeBaseName(toQString(name)) : QString();
+  m_offerName = name ? PathUtil::SafeBaseName(ToQString(name)) : QString();
   m_offerSize = fileSize;
   m_offerIdentity = identity;
   *resumable = FALSE;
@@ -64,8 +64,8 @@ HRESULT CFileReceiver::QueryResume(BSTR name, DWORD fileSize, IBuffer* identity,
 HRESULT CFileReceiver::Accept(BSTR folderText, BSTR pathText, DWORD* reason, BSTR* target) {
   if (!reason) return E_INVALIDARG;
   *reason = FileAcceptReason::kSuccess;
-  const QString folder = toQString(folderText);
-  const QString path = toQString(pathText);
+  const QString folder = ToQString(folderText);
+  const QString path = ToQString(pathText);
   if (!path.isEmpty()) {
     if (!IsSafeSavePath(path)) {
       *reason = FileAcceptReason::kUnsafeName;

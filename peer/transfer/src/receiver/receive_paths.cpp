@@ -12,10 +12,10 @@ namespace {
 
 constexpr qsizetype kMaxNameUtf8 = 255;
 
-bool isSeparator(QChar c) { return c == u'/' || c == u'\\'; }
+bool IsSeparator(QChar c) { return c == u'/' || c == u'\\'; }
 
 // The extension of a name, with its dot; empty when it has none.
-QString dottedExtension(const QString& name) {
+QString DottedExtension(const QString& name) {
   const QString extension = PathUtil::GetFileExt(name);
   return extension.isEmpty() ? QString() : u'.' + extension;
 }
@@ -37,7 +37,7 @@ bool HasSafeFileName(const QString& path) { return PathUtil::IsValidFileName(Pat
 QString FolderOf(const QString& path) {
   qsizetype end = -1;
   for (qsizetype i = path.size() - 1; i >= 0 && end < 0; --i)
-    if (isSeparator(path[i])) end = i;
+    if (IsSeparator(path[i])) end = i;
   if (end < 0) {
     const qsizetype colon = path.indexOf(u':');
     if (colon >= 2) end = colon;  // an alias of at least two characters
@@ -45,7 +45,7 @@ QString FolderOf(const QString& path) {
   return path.left(end + 1);
 }
 
-QString StemOf(const QString& name) { return name.left(name.size() - dottedExtension(name).size()); }
+QString StemOf(const QString& name) { return name.left(name.size() - DottedExtension(name).size()); }
 
 QString FitName(const QString& stem, const QString& suffix) {
   QString fitted = stem;
@@ -61,7 +61,7 @@ QString TemporaryPath(const QString& folder, const QString& finalName) {
 }
 
 QString NumberedName(const QString& name, int n) {
-  return FitName(StemOf(name), u'(' + QString::number(n) + u')' + dottedExtension(name));
+  return FitName(StemOf(name), u'(' + QString::number(n) + u')' + DottedExtension(name));
 }
 
 }  // namespace peerway

@@ -96,7 +96,7 @@ DWORD CFileSender::Prepare(const QString& path) {
 
 HRESULT CFileSender::PrepareFile(BSTR path, DWORD* reason) {
   if (!reason) return E_INVALIDARG;
-  *reason = Prepare(toQString(path));
+  *reason = Prepare(ToQString(path));
   return *reason == FileSendReason::kSuccess ? S_OK : E_FAIL;
 }
 
@@ -136,7 +136,7 @@ HRESULT CFileSender::SendFile(BSTR path, DWORD* reason) {
     *reason = FileSendReason::kBusy;
     return E_FAIL;
   }
-  const QString file = toQString(path);
+  const QString file = ToQString(path);
   if (m_reader && m_reader->Path() != file) DropFile();
   if (!m_reader) {
     *reason = Prepare(file);

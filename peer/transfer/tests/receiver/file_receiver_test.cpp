@@ -43,7 +43,7 @@ class ReceiverEvents final : public ComObject<ReceiverEvents, SingleThreadCount,
   QString savedPath;
 
   HRESULT OnFileRequest(IFileReceiver*, BSTR name, DWORD size, BOOL resumable, DWORD length) override {
-    offers.push_back({toQString(name), size, resumable, length});
+    offers.push_back({ToQString(name), size, resumable, length});
     return S_OK;
   }
   HRESULT OnProgress(IFileReceiver*, DWORD, DWORD received, DWORD startBase, DWORD) override {

@@ -35,25 +35,25 @@ TEST(StockModule, MakesItsClassesAndStaysLoadedWhileTheyLive) {
 TEST(StockModule, RegistersItsClassesWithTheStockApplication) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  reg::setStorePathForTesting(dir.filePath(u"registry.json"_s));
+  reg::SetStorePathForTesting(dir.filePath(u"registry.json"_s));
   const auto root = reg::Root::ClassesRoot;
   const QString key = u"CLSID\\{36B604A8-4FA1-47C2-8236-27549C08EF9C}"_s;
   const QString progId = u"CStockPreLogin.CStockPreLogin.1"_s;
 
   ASSERT_EQ(DllRegisterServer(), S_OK);
-  EXPECT_EQ(reg::value(root, key, {}), u"CStockPreLogin Object"_s);
-  EXPECT_EQ(reg::value(root, key + u"\\ProgID"_s, {}), progId);
-  EXPECT_EQ(reg::value(root, key + u"\\VersionIndependentProgID"_s, {}), u"CStockPreLogin.CStockPreLogin"_s);
-  EXPECT_TRUE(reg::value(root, key + u"\\InprocServer32"_s, {}).value_or(QString()).endsWith(u"/libStock.so"_s));
-  EXPECT_EQ(reg::value(root, key + u"\\InprocServer32"_s, u"ThreadingModel"_s), u"apartment"_s);
-  EXPECT_EQ(reg::value(root, key, u"AppID"_s).value_or(QString()).toUpper(),
+  EXPECT_EQ(reg::Value(root, key, {}), u"CStockPreLogin Object"_s);
+  EXPECT_EQ(reg::Value(root, key + u"\\ProgID"_s, {}), progId);
+  EXPECT_EQ(reg::Value(root, key + u"\\VersionIndependentProgID"_s, {}), u"CStockPreLogin.CStockPreLogin"_s);
+  EXPECT_TRUE(reg::Value(root, key + u"\\InprocServer32"_s, {}).value_or(QString()).endsWith(u"/libStock.so"_s));
+  EXPECT_EQ(reg::Value(root, key + u"\\InprocServer32"_s, u"ThreadingModel"_s), u"apartment"_s);
+  EXPECT_EQ(reg::Value(root, key, u"AppID"_s).value_or(QString()).toUpper(),
             u"{060A3E47-B985-4CF1-A1AA-BC7D2ED988C8}"_s);
-  EXPECT_EQ(reg::value(root, progId + u"\\CLSID"_s, {}), key.mid(6));
+  EXPECT_EQ(reg::Value(root, progId + u"\\CLSID"_s, {}), key.mid(6));
 
   ASSERT_EQ(DllUnregisterServer(), S_OK);
-  EXPECT_FALSE(reg::keyExists(root, key));
-  EXPECT_FALSE(reg::keyExists(root, progId));
-  reg::setStorePathForTesting({});
+  EXPECT_FALSE(reg::KeyExists(root, key));
+  EXPECT_FALSE(reg::KeyExists(root, progId));
+  reg::SetStorePathForTesting({});
 }
 
 }  // namespace

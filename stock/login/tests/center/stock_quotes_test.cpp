@@ -24,7 +24,7 @@ using testing_stock::FastMessage;
 using testing_stock::MemoryStorage;
 
 // The spell code the servers give a name: the initials of its pinyin.
-QByteArray Initials(const QString& name) { return StrUtil::GbkToPinyin(port::toCp936(name), 0).toUpper(); }
+QByteArray Initials(const QString& name) { return StrUtil::GbkToPinyin(port::ToCp936(name), 0).toUpper(); }
 
 FakeStockServer::Stock Listed(DWORD index, const QByteArray& code, DWORD marketType, const QString& name,
                               DWORD preClose) {

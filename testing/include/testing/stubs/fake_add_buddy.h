@@ -8,6 +8,7 @@
 
 #include "interfaces/user_dialogs.h"
 #include "port/bstr.h"
+#include "shared/base_data.h"
 #include "testing/stubs/served_component.h"
 
 namespace testing_stubs {
@@ -32,7 +33,7 @@ class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, IAd
     return S_OK;
   }
   HRESULT ShowAddDlg(BSTR prompt, DWORD uin) override {
-    addDialogs.push_back({toQString(prompt), uin});
+    addDialogs.push_back({ToQString(prompt), uin});
     return S_OK;
   }
   HRESULT ShowAddByOtherDlg(IBaseData* request, BOOL needsAnswer) override {
@@ -40,7 +41,7 @@ class FakeAddBuddy final : public ComObject<FakeAddBuddy, SingleThreadCount, IAd
     return S_OK;
   }
   HRESULT ShowMsgDlg(BSTR text) override {
-    messages.push_back(toQString(text));
+    messages.push_back(ToQString(text));
     return S_OK;
   }
 

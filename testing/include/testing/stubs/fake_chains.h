@@ -106,7 +106,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
     return S_OK;
   }
   HRESULT FindChain(BSTR main, BSTR sub, BSTR key, IMsgChain** chain) override {
-    const QString name = toQString(main) + u'/' + toQString(sub) + u'/' + toQString(key);
+    const QString name = ToQString(main) + u'/' + ToQString(sub) + u'/' + ToQString(key);
     for (const auto& candidate : chains) {
       if (candidate->name() != name) continue;
       *chain = ComPtr<IMsgChain>(candidate.get()).Detach();
@@ -116,7 +116,7 @@ class FakeChains final : public ComObject<FakeChains, SingleThreadCount, IIMMsgC
   }
   // A new chain of that name each time, not listed.
   HRESULT GetChain(BSTR main, BSTR sub, BSTR key, IMsgChain** chain) override {
-    *chain = Chain::Make(this, toQString(main), toQString(sub), toQString(key)).Detach();
+    *chain = Chain::Make(this, ToQString(main), ToQString(sub), ToQString(key)).Detach();
     return S_OK;
   }
   HRESULT BroadcastMsg(BSTR, BSTR, BSTR, IBaseData*) override { return E_NOTIMPL; }

@@ -124,7 +124,7 @@ class FakeChatSessions final
     return lastWindowRectAnswer;
   }
   HRESULT ParseStockCodes(BSTR text, IBaseArray** codes) override {
-    parsedTexts.push_back(toQString(text));
+    parsedTexts.push_back(ToQString(text));
     if (!codes) return E_INVALIDARG;
     *codes = ComPtr<IBaseArray>(stockCodes).Detach();
     return S_OK;

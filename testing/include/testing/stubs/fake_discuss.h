@@ -50,7 +50,7 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
   }
   HRESULT GetName(BSTR* out) override {
     if (!out) return E_FAIL;
-    *out = toBSTR(name);
+    *out = ToBstr(name);
     return S_OK;
   }
   HRESULT GetMemberList(IBaseArray** out) override {
@@ -77,7 +77,7 @@ class FakeDiscuss final : public ComObject<FakeDiscuss, SingleThreadCount, IDisc
   }
   HRESULT Refresh(IKeyedSinkBase*) override { return E_NOTIMPL; }
   HRESULT Rename(BSTR newName, IKeyedSinkBase* callback) override {
-    renames.push_back(toQString(newName));
+    renames.push_back(ToQString(newName));
     renameCallback = ComPtr<IKeyedSinkBase>(callback);
     if (onRename) onRename(renames.back());
     return renameAnswer;

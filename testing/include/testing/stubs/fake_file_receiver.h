@@ -29,7 +29,7 @@ class FakeFileReceiver final : public ComObject<FakeFileReceiver, SingleThreadCo
 
   HRESULT QueryResume(BSTR name, DWORD size, IBuffer*, BOOL* resumable, DWORD* length) override {
     if (!resumable || !length) return E_INVALIDARG;
-    offeredName = toQString(name);
+    offeredName = ToQString(name);
     offeredSize = size;
     *resumable = resumableLength != 0;
     *length = resumableLength;
@@ -39,8 +39,8 @@ class FakeFileReceiver final : public ComObject<FakeFileReceiver, SingleThreadCo
     if (!reason) return E_INVALIDARG;
     *reason = acceptReason;
     if (acceptReason != FileAcceptReason::kSuccess) return E_FAIL;
-    acceptedFolders.push_back(toQString(folder));
-    acceptedPaths.push_back(toQString(path));
+    acceptedFolders.push_back(ToQString(folder));
+    acceptedPaths.push_back(ToQString(path));
     if (target) *target = SysAllocString(path);
     return S_OK;
   }

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "interfaces/long_connection.h"
 #include "interfaces/peer_file_transfer.h"
 #include "shared/buffer.h"
 
@@ -40,7 +41,7 @@ class FakeFileSender final : public ComObject<FakeFileSender, SingleThreadCount,
   }
   HRESULT PrepareFile(BSTR path, DWORD* reason) override {
     if (!path || !reason) return E_INVALIDARG;
-    preparedPaths.push_back(toQString(path));
+    preparedPaths.push_back(ToQString(path));
     *reason = prepareReason;
     return prepareReason == FileSendReason::kSuccess ? S_OK : E_FAIL;
   }
@@ -62,7 +63,7 @@ class FakeFileSender final : public ComObject<FakeFileSender, SingleThreadCount,
     if (!path || !reason) return E_INVALIDARG;
     *reason = sendReason;
     if (sendReason != FileSendReason::kSuccess) return E_FAIL;
-    sentPaths.push_back(toQString(path));
+    sentPaths.push_back(ToQString(path));
     return S_OK;
   }
   HRESULT GetTransferredSize(DWORD* value) override {

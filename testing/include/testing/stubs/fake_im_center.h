@@ -58,7 +58,7 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, IMC
   }
 
   HRESULT Login(BSTR name, const BYTE* key, WORD state, WORD subState, BOOL offline, ISinkHelper* sink) override {
-    logins.push_back({toQString(name, true), key ? QByteArray(reinterpret_cast<const char*>(key), 16) : QByteArray(),
+    logins.push_back({ToQString(name, true), key ? QByteArray(reinterpret_cast<const char*>(key), 16) : QByteArray(),
                       state, subState, offline, ComPtr<ISinkHelper>(sink)});
     return loginAnswer;
   }
@@ -88,12 +88,12 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, IMC
     return S_OK;
   }
   HRESULT GetAccount(BSTR* out) override {
-    *out = toBSTR(account);
+    *out = ToBstr(account);
     return S_OK;
   }
   HRESULT GetTicket(BSTR* out) override {
     if (!out) return E_POINTER;
-    *out = toBSTR(ticket);
+    *out = ToBstr(ticket);
     return S_OK;
   }
   HRESULT GetLoginData(IBuffer** out) override {
@@ -108,7 +108,7 @@ class FakeImCenter final : public ComObject<FakeImCenter, SingleThreadCount, IMC
   }
   HRESULT GetBalanceServer(BSTR* address, WORD* port) override {
     if (balancePort == 0) return E_FAIL;
-    if (address) *address = toBSTR(balanceAddress);
+    if (address) *address = ToBstr(balanceAddress);
     if (port) *port = balancePort;
     return S_OK;
   }

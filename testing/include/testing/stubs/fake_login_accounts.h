@@ -79,7 +79,7 @@ class FakeLoginAccounts final : public ComObject<FakeLoginAccounts, SingleThread
   HRESULT GetAccount(BSTR, IBaseData*) override { return E_NOTIMPL; }
   HRESULT ClearPassword(BSTR) override { return E_NOTIMPL; }
   HRESULT RemoveAccount(BSTR account) override {
-    removals.push_back(toQString(account, true));
+    removals.push_back(ToQString(account, true));
     if (FAILED(removeAnswer)) return removeAnswer;
     std::erase_if(accounts, [&](const Saved& saved) { return saved.account == removals.back(); });
     return S_OK;

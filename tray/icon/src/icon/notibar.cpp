@@ -16,12 +16,12 @@ namespace {
 
 constexpr UINT kIconId = 1;
 
-QSize screenSize() {
+QSize ScreenSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->geometry().size() : QSize();
 }
 
-void logAdd(const char16_t* format, int result, HWND window, bool recorded, bool shown, bool removed) {
+void LogAdd(const char16_t* format, int result, HWND window, bool recorded, bool shown, bool removed) {
   ModuleLog::Write(u"-", __LINE__, u"--", 2, u"Tray", format, u"CNotibar::AddIconDirect", result,
                    unsigned(reinterpret_cast<std::uintptr_t>(window)), unsigned(recorded), int(shown), int(removed));
 }
@@ -61,7 +61,7 @@ HRESULT CNotibar::SetDefaultIcon(const QIcon& icon) {
 
 HRESULT CNotibar::SetTooltip(BSTR text) {
   if (!m_recorded) return S_OK;
-  m_tooltip = toQString(text);
+  m_tooltip = ToQString(text);
   WriteTooltip(true);
   return S_OK;
 }
@@ -139,7 +139,7 @@ bool CNotibar::AddIconDirect(const QIcon& frame) {
   if (!m_removed && !m_shown && m_recorded) {
     m_recorded = false;
     if (!m_addFailureLogged) {
-      logAdd(u"托盘警警告:!!! 自救纠错托盘！ %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d) ", 0,
+      LogAdd(u"托盘警警告:!!! 自救纠错托盘！ %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d) ", 0,
              m_recver.Window(), true, m_shown, m_removed);
       Log::Flush();
     }
@@ -149,7 +149,7 @@ bool CNotibar::AddIconDirect(const QIcon& frame) {
     return true;
   }
   if (!m_recver.Window()) {
-    logAdd(u"托盘警告:窗口句柄没有!!! NULL! %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d) ", 1,
+    LogAdd(u"托盘警告:窗口句柄没有!!! NULL! %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d) ", 1,
            nullptr, false, m_shown, m_removed);
     Log::Flush();
     return false;
@@ -160,7 +160,7 @@ bool CNotibar::AddIconDirect(const QIcon& frame) {
   m_shown = m_shell->IsShown();
   m_locator.SetIcon(m_recver.Window(), kIconId);
   if (m_shown || !m_addFailureLogged) {
-    logAdd(u"托盘创建情况: %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d)", int(m_shown),
+    LogAdd(u"托盘创建情况: %s (b:%d Hwnd:0x%08x pTrayDataO:0x%08x m_bShowSucc:%d m_bRemove:%d)", int(m_shown),
            m_recver.Window(), false, m_shown, m_removed);
     if (!m_shown) Log::Flush();
   }
@@ -215,11 +215,11 @@ HRESULT CNotibar::GetPopupDirection(int cx, int cy, int* direction) {
   if (!direction) return E_POINTER;
   POINT base{};
   if (FAILED(GetIconPos(&base))) {
-    const QSize screen = screenSize();
+    const QSize screen = ScreenSize();
     base = POINT{screen.width() - 50, screen.height() - 30};
   }
   const auto inside = [](LONG x, LONG y) {
-    const QSize screen = screenSize();
+    const QSize screen = ScreenSize();
     return x > 0 && x < screen.width() && y > 0 && y < screen.height();
   };
   const LONG x = base.x, y = base.y;
@@ -250,7 +250,7 @@ HRESULT CNotibar::SuspendMsgBox(BOOL suspend) {
 }
 
 HRESULT CNotibar::UpdateMsgItem(BSTR mainType, BSTR subType, BSTR key, DWORD msgId, DWORD count, BOOL add) {
-  m_recver.UpdateMsgItem(toQString(mainType, true), toQString(subType, true), toQString(key, true), msgId, count, add);
+  m_recver.UpdateMsgItem(ToQString(mainType, true), ToQString(subType, true), ToQString(key, true), msgId, count, add);
   return S_OK;
 }
 

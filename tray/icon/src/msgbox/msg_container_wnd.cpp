@@ -23,7 +23,7 @@ constexpr DWORD kHoverDelayMs = 10;
 constexpr int kListLeft = 10, kListTop = 37, kListRightGap = 10, kHeadWidth = 217, kHeadHeight = 35;
 
 // Every chain of the manager, each with one reference.
-std::vector<ComPtr<IMsgChain>> allChains(IIMMsgChainMgr* chains) {
+std::vector<ComPtr<IMsgChain>> AllChains(IIMMsgChainMgr* chains) {
   std::vector<ComPtr<IMsgChain>> out;
   ComPtr<IBaseArray> list;
   if (FAILED(chains->GetChains(list.Put())) || !list) return out;
@@ -211,7 +211,7 @@ void CMsgContainerWnd::OnClick(POINT point) {
 void CMsgContainerWnd::OpenAll() {
   const auto chains = FindService<IIMMsgChainMgr>(m_lookUp);
   if (!chains) return;
-  for (const auto& chain : allChains(chains.get())) chain->TakeAll();
+  for (const auto& chain : AllChains(chains.get())) chain->TakeAll();
 }
 
 void CMsgContainerWnd::OpenRow(const MsgRow& row) {
@@ -233,7 +233,7 @@ void CMsgContainerWnd::OpenRow(const MsgRow& row) {
 void CMsgContainerWnd::OpenSystemRow(const MsgRow& row) {
   const auto chains = FindService<IIMMsgChainMgr>(m_lookUp);
   if (!chains) return;
-  for (const auto& chain : allChains(chains.get())) {
+  for (const auto& chain : AllChains(chains.get())) {
     BStr mainType;
     if (FAILED(chain->GetMainType(mainType.Put())) || mainType.ToQString() != u"system") continue;
     ComPtr<IBaseArray> ids;

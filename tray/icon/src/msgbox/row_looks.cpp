@@ -13,7 +13,7 @@ namespace notibar {
 
 namespace {
 
-QString systemText(const QString& subType) {
+QString SystemText(const QString& subType) {
   if (subType == u"3") return u"验证消息"_s;
   if (subType == u"AskMsg") return u"问股消息"_s;
   if (subType == u"AnswerMsg") return u"答股消息"_s;
@@ -22,7 +22,7 @@ QString systemText(const QString& subType) {
   return u"系统消息"_s;
 }
 
-QString named(const QString& name, DWORD number) { return u"%1(%2)"_s.arg(name, QString::number(number)); }
+QString Named(const QString& name, DWORD number) { return u"%1(%2)"_s.arg(name, QString::number(number)); }
 
 }  // namespace
 
@@ -30,17 +30,17 @@ RowLooks PlatformRowLooks(ServiceSource lookUp) {
   return [lookUp = std::move(lookUp)](const QString& mainType, const QString& subType,
                                       DWORD number) -> std::optional<RowLook> {
     if (mainType == u"group")
-      return RowLook{named(GroupUtil::GetGroupName(lookUp, number), number),
+      return RowLook{Named(GroupUtil::GetGroupName(lookUp, number), number),
                      ContactUtil::GetGroupHeadFile(lookUp, number)};
     if (mainType == u"buddy") {
       const auto contacts = FindService<IContactInfoCore>(lookUp);
       if (!contacts) return std::nullopt;
-      return RowLook{named(ContactUtil::GetContactName(lookUp, number), number),
+      return RowLook{Named(ContactUtil::GetContactName(lookUp, number), number),
                      BuddyHeadFile(lookUp, number, contacts.get())};
     }
     if (mainType == u"discuss")
-      return RowLook{named(u"讨论组"_s, number), PathUtil::GetSkinDir() + u"Main/discuss.bmp"_s};
-    if (mainType == u"system") return RowLook{systemText(subType), PathUtil::GetSkinDir() + u"Notibar/systemmsg.ico"_s};
+      return RowLook{Named(u"讨论组"_s, number), PathUtil::GetSkinDir() + u"Main/discuss.bmp"_s};
+    if (mainType == u"system") return RowLook{SystemText(subType), PathUtil::GetSkinDir() + u"Notibar/systemmsg.ico"_s};
     return RowLook{};
   };
 }

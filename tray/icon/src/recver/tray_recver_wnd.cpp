@@ -31,17 +31,17 @@ constexpr LONG kIconReach = 8;  // pixels around the icon's point that count as 
 constexpr UINT kBoxHideDelayMs = 100;
 constexpr int kBoxEdgeGap = 229;  // from the screen's right edge when the icon is too close to it
 
-UINT doubleClickTime() { return UINT(QGuiApplication::styleHints()->mouseDoubleClickInterval()); }
+UINT DoubleClickTime() { return UINT(QGuiApplication::styleHints()->mouseDoubleClickInterval()); }
 
 // Whether "/handle" (any case) follows the program among the command-line arguments.
-bool embeddedByHandle() {
+bool EmbeddedByHandle() {
   const QStringList arguments = QCoreApplication::arguments();
   for (qsizetype i = 1; i < arguments.size(); ++i)
     if (arguments[i].compare(u"/handle"_s, Qt::CaseInsensitive) == 0) return true;
   return false;
 }
 
-WORD statusOfCommand(UINT id) {
+WORD StatusOfCommand(UINT id) {
   switch (id) {
     case kCmdOnline:
       return 1;
@@ -110,7 +110,7 @@ void CTrayRecverWnd::OnIconMessage(UINT iconId, UINT mouse) {
       m_hovering = true;
       m_savedId = iconId;
       ShowMsgBox(true);
-      SetTimer(m_window, kLeaveTimer, doubleClickTime());
+      SetTimer(m_window, kLeaveTimer, DoubleClickTime());
       break;
     case kLeftUp:
       if (!m_clickPending) return;
@@ -120,7 +120,7 @@ void CTrayRecverWnd::OnIconMessage(UINT iconId, UINT mouse) {
       KillTimer(m_window, kClickDelayTimer);
       m_savedId = iconId;
       m_savedMessage = mouse;
-      SetTimer(m_window, kClickDelayTimer, doubleClickTime());
+      SetTimer(m_window, kClickDelayTimer, DoubleClickTime());
       return;
     case kLeftDouble:
       m_clickPending = false;
@@ -220,7 +220,7 @@ void CTrayRecverWnd::OnCommand(UINT id) {
     case kCmdBusy:
     case kCmdInvisible:
     case kCmdOffline:
-      if (const auto centre = FindService<IIMCenter>(m_services)) centre->ChangeStatus(statusOfCommand(id));
+      if (const auto centre = FindService<IIMCenter>(m_services)) centre->ChangeStatus(StatusOfCommand(id));
       break;
     default:
       break;
@@ -252,7 +252,7 @@ void CTrayRecverWnd::Exit() const {
       Log::Flush();
     }
   }
-  if (embeddedByHandle()) return;
+  if (EmbeddedByHandle()) return;
   if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
     homedeck->ShowOrCloseWindow(ContactUtil::GetSelfUin(m_services), 0, homedeck::kWindowActionClose);
   if (m_owner) m_owner->RemoveIcon();

@@ -14,7 +14,7 @@ namespace notibar {
 namespace {
 
 // A null frame is an empty slot: a transparent picture, so the icon keeps its place.
-QIcon visibleFrame(const QIcon& frame) {
+QIcon VisibleFrame(const QIcon& frame) {
   if (!frame.isNull()) return frame;
   QPixmap empty(16, 16);
   empty.fill(Qt::transparent);
@@ -46,10 +46,10 @@ class SystemTrayShell final : public TrayShell {
   ~SystemTrayShell() override { delete m_icon; }
   void SetMouseHandler(std::function<void(UINT)> handler) override { m_handler = std::move(handler); }
   void Show(const QIcon& frame) override {
-    m_icon->setIcon(visibleFrame(frame));
+    m_icon->setIcon(VisibleFrame(frame));
     m_icon->show();
   }
-  void SetIcon(const QIcon& frame) override { m_icon->setIcon(visibleFrame(frame)); }
+  void SetIcon(const QIcon& frame) override { m_icon->setIcon(VisibleFrame(frame)); }
   void SetToolTip(const QString& text) override { m_icon->setToolTip(text); }
   void Hide() override { m_icon->hide(); }
   bool IsShown() const override { return m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable(); }
@@ -63,7 +63,7 @@ class SystemTrayShell final : public TrayShell {
   std::function<void(UINT)> m_handler;
 };
 
-TrayShellFactory& factory() {
+TrayShellFactory& Factory() {
   static TrayShellFactory made;
   return made;
 }
@@ -71,10 +71,10 @@ TrayShellFactory& factory() {
 }  // namespace
 
 std::unique_ptr<TrayShell> MakeTrayShell() {
-  if (factory()) return factory()();
+  if (Factory()) return Factory()();
   return std::make_unique<SystemTrayShell>();
 }
 
-void SetTrayShellFactory(TrayShellFactory made) { factory() = std::move(made); }
+void SetTrayShellFactory(TrayShellFactory made) { Factory() = std::move(made); }
 
 }  // namespace notibar

@@ -25,7 +25,7 @@ namespace {
 
 constexpr UINT kOpenDelayMs = 10;
 
-QString text(BSTR value) { return toQString(value, true); }
+QString Text(BSTR value) { return ToQString(value, true); }
 
 }  // namespace
 
@@ -133,7 +133,7 @@ HRESULT CDORNotibarMgr::RecreateTrayIcon() { return m_icon ? m_icon->RecreateIco
 
 HRESULT CDORNotibarMgr::AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) {
   if (!m_icon) return E_NOINTERFACE;
-  const QString main = text(mainType), sub = text(subType), id = text(key);
+  const QString main = Text(mainType), sub = Text(subType), id = Text(key);
   if (PendingItem* listed = m_pending.Find(main, sub, id)) {
     listed->time = m_env.now();
     m_icon->ShowIconSet(listed->iconSet);
@@ -156,7 +156,7 @@ HRESULT CDORNotibarMgr::AddPendingMsg(BSTR mainType, BSTR subType, BSTR key) {
 
 HRESULT CDORNotibarMgr::RemovePendingMsg(BSTR mainType, BSTR subType, BSTR key) {
   if (!m_icon) return E_NOINTERFACE;
-  const PendingItem* listed = m_pending.Find(text(mainType), text(subType), text(key));
+  const PendingItem* listed = m_pending.Find(Text(mainType), Text(subType), Text(key));
   if (!listed) return E_FAIL;
   const DWORD set = listed->iconSet;
   m_pending.Erase(listed);

@@ -18,14 +18,14 @@ namespace {
 
 constexpr int kPictureFrames = 5;
 
-std::map<QString, QIcon>& cache() {
+std::map<QString, QIcon>& Cache() {
   static std::map<QString, QIcon> pictures;
   return pictures;
 }
 
-QString skinFile(const QString& name) { return PathUtil::GetSkinDir() + name; }
+QString SkinFile(const QString& name) { return PathUtil::GetSkinDir() + name; }
 
-QIcon loadPicture(const QString& path) {
+QIcon LoadPicture(const QString& path) {
   if (path.endsWith(u".ico"_s, Qt::CaseInsensitive)) return QIcon(path);
   QImage image(path);
   if (image.isNull()) return {};
@@ -39,15 +39,15 @@ QIcon loadPicture(const QString& path) {
 QString StatusIconFile(UINT statusIcon) {
   switch (statusIcon) {
     case kIconOnline:
-      return skinFile(u"Notibar/online.ico"_s);
+      return SkinFile(u"Notibar/online.ico"_s);
     case kIconBusy:
-      return skinFile(u"Notibar/busy.ico"_s);
+      return SkinFile(u"Notibar/busy.ico"_s);
     case kIconAway:
-      return skinFile(u"Notibar/away.ico"_s);
+      return SkinFile(u"Notibar/away.ico"_s);
     case kIconInvisible:
-      return skinFile(u"Notibar/invisible.ico"_s);
+      return SkinFile(u"Notibar/invisible.ico"_s);
     default:
-      return skinFile(u"Notibar/offline.ico"_s);
+      return SkinFile(u"Notibar/offline.ico"_s);
   }
 }
 
@@ -68,14 +68,14 @@ UINT StatusIconOf(WORD status) {
 
 QIcon CachedPicture(const QString& path) {
   const QString resolved = StorageBase::File::ConvertToPureFile(path);
-  const auto found = cache().find(resolved);
-  if (found != cache().end()) return found->second;
-  const QIcon picture = loadPicture(resolved);
-  cache().emplace(resolved, picture);
+  const auto found = Cache().find(resolved);
+  if (found != Cache().end()) return found->second;
+  const QIcon picture = LoadPicture(resolved);
+  Cache().emplace(resolved, picture);
   return picture;
 }
 
-void ClearPictureCache() { cache().clear(); }
+void ClearPictureCache() { Cache().clear(); }
 
 std::vector<QIcon> MessageFrames(const ServiceSource& services, const QString& mainType, const QString& key,
                                  IContactInfoCore* contacts) {
@@ -84,11 +84,11 @@ std::vector<QIcon> MessageFrames(const ServiceSource& services, const QString& m
   if (mainType == u"buddy")
     file = BuddyHeadFile(services, key.toUInt(), contacts);
   else if (mainType == u"group")
-    file = skinFile(u"Notibar/group.ico"_s);
+    file = SkinFile(u"Notibar/group.ico"_s);
   else if (mainType == u"discuss")
-    file = skinFile(u"Notibar/discuss.ico"_s);
+    file = SkinFile(u"Notibar/discuss.ico"_s);
   else
-    file = skinFile(u"Notibar/systemmsg.ico"_s);
+    file = SkinFile(u"Notibar/systemmsg.ico"_s);
   // A head picture that does not load counts as none: blank frames would hide the icon.
   const QIcon picture = file.isEmpty() ? QIcon() : CachedPicture(file);
   if (picture.isNull()) return {};

@@ -36,7 +36,7 @@ class RecordingTrayIcon final : public ComObject<RecordingTrayIcon, SingleThread
     return S_OK;
   }
   HRESULT SetTooltip(BSTR text) override {
-    tooltip = toQString(text);
+    tooltip = ToQString(text);
     return S_OK;
   }
   HRESULT ShowTooltip(BOOL show) override {

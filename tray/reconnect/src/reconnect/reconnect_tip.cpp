@@ -20,7 +20,7 @@ constexpr int kBelowOffset = 12;
 
 // The background of a direction, its pointer towards the icon; the key colour around them
 // shapes the window.
-QString backgroundOf(int direction) {
+QString BackgroundOf(int direction) {
   static const char16_t* const kCorners[] = {u"BR", u"BL", u"TL", u"TR"};
   const char16_t* corner = direction >= 0 && direction < 4 ? kCorners[direction] : kCorners[0];
   return lookkit::SkinPath(u"Notibar/Tip_%1.bmp"_s.arg(QString::fromUtf16(corner)));
@@ -44,7 +44,7 @@ void CReconnectTip::SetDetail(const QString& text, bool reconnectLink) {
 
 void CReconnectTip::SetDirection(int direction) {
   m_offset = direction == 2 || direction == 3 ? kBelowOffset : 0;
-  m_background = backgroundOf(direction);
+  m_background = BackgroundOf(direction);
   if (!m_hWnd) return;
   const QImage picture(m_background);
   if (!picture.isNull()) SetWindowRgn(Util::GUI::CreateRgnFromFile(CBitmap(picture), kBitmapKeyColour), FALSE);

@@ -92,7 +92,7 @@ HRESULT CAudioCenter::GetClassInfo(ITypeInfo** info) {
 }
 
 HRESULT CAudioCenter::SetSrvInfo(BSTR server, LONG port, DWORD room, DWORD subRoom, DWORD ownUin) {
-  m_server = toQString(server, true);
+  m_server = ToQString(server, true);
   m_port = LONG(WORD(port));
   m_room = room;
   m_subRoom = subRoom;
@@ -101,7 +101,7 @@ HRESULT CAudioCenter::SetSrvInfo(BSTR server, LONG port, DWORD room, DWORD subRo
 }
 
 HRESULT CAudioCenter::ConnectToSrv(BSTR server, LONG port, DWORD room, DWORD subRoom, LONG channelKind) {
-  m_server = toQString(server, true);
+  m_server = ToQString(server, true);
   m_port = LONG(WORD(port));
   m_room = room;
   m_subRoom = subRoom;

@@ -202,14 +202,14 @@ TEST_F(AudioCenterTest, AFrameSpokenByOneMemberReachesTheOthersDeviceManager) {
 TEST_F(AudioCenterTest, AToneSpokenIntoOneMembersMicrophoneIsHeardFromTheOthersSpeakers) {
   const auto microphone = std::make_shared<port::RecordingSoundDevice>();
   const auto speakers = std::make_shared<port::RecordingSoundDevice>();
-  microphone->SetCaptureSource(port::toneSource(440.0, 12000));
-  const auto previous = port::setDefaultSoundDevice(microphone);
+  microphone->SetCaptureSource(port::ToneSource(440.0, 12000));
+  const auto previous = port::SetDefaultSoundDevice(microphone);
   Member& speaker = AddMember(1001, QStringLiteral("ticket-a"), true);
   ASSERT_EQ(speaker.sound->InitSound(nullptr, 0, 0, 0, 0), S_OK);
-  port::setDefaultSoundDevice(speakers);
+  port::SetDefaultSoundDevice(speakers);
   Member& listener = AddMember(1002, QStringLiteral("ticket-b"), true);
   ASSERT_EQ(listener.sound->InitSound(nullptr, 0, 0, 0, 0), S_OK);
-  port::setDefaultSoundDevice(previous);
+  port::SetDefaultSoundDevice(previous);
   ASSERT_EQ(listener.sound->OpenSoundOutPutDevice(nullptr, 0, 0, 0, 0), S_OK);
   ASSERT_EQ(Connect(speaker), 0);
   ASSERT_EQ(Connect(listener), 0);

@@ -14,7 +14,7 @@ namespace audio {
 namespace {
 
 // Appends what fits of `data` to an accumulation buffer of `capacity` bytes.
-void accumulate(std::vector<BYTE>& buffer, const BYTE* data, int len, std::size_t capacity) {
+void Accumulate(std::vector<BYTE>& buffer, const BYTE* data, int len, std::size_t capacity) {
   const std::size_t taken = std::min(std::size_t(len), capacity - std::min(capacity, buffer.size()));
   buffer.insert(buffer.end(), data, data + taken);
 }
@@ -52,7 +52,7 @@ CEchoCancel::~CEchoCancel() = default;
 
 void CEchoCancel::AddFarEnd(const BYTE* data, int len) {
   if (!data || len <= 0) return;
-  accumulate(m_farAccumulated, data, len, kAccumulatedBytes);
+  Accumulate(m_farAccumulated, data, len, kAccumulatedBytes);
   std::size_t used = 0;
   for (; m_farAccumulated.size() - used >= std::size_t(kFrameBytes); used += kFrameBytes)
     FarEndFrameIn(m_farAccumulated.data() + used, kFrameBytes);
@@ -74,7 +74,7 @@ void CEchoCancel::AddNearEnd(const BYTE* data, int len, ISoundInPutSink& sink) {
     sink.OnSoundInPutData(data, len);
     return;
   }
-  accumulate(m_nearAccumulated, data, len, kAccumulatedBytes);
+  Accumulate(m_nearAccumulated, data, len, kAccumulatedBytes);
   std::size_t used = 0;
   for (; m_nearAccumulated.size() - used >= std::size_t(kFrameBytes); used += kFrameBytes) {
     ProcessNearEndFrame(m_nearAccumulated.data() + used, m_output.data());

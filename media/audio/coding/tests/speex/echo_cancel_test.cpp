@@ -44,7 +44,7 @@ TEST(EchoCancel, CapturedBlocksPassUnchangedUnlessBothSidesAreOpen) {
   audio::CEchoCancel echo;
   echo.SetEnabled(true);
   echo.SetCaptureRunning(true);  // playback closed
-  const std::vector<BYTE> block = toneBytes(port::toneSource(440.0, 9000), 1280);
+  const std::vector<BYTE> block = toneBytes(port::ToneSource(440.0, 9000), 1280);
   NearEndRecorder sink;
   echo.AddNearEnd(block.data(), 1280, sink);
   echo.AddNearEnd(block.data(), 700, sink);
@@ -67,8 +67,8 @@ TEST(EchoCancel, SoundPlayedIsTakenOutOfWhatIsCaptured) {
   echo.SetEnabled(true);
   echo.SetCaptureRunning(true);
   echo.SetPlaybackRunning(true);
-  const auto far = port::toneSource(440.0, 9000);
-  const auto near = port::toneSource(440.0, 4500);  // the same sound, quieter, as the room echoes it
+  const auto far = port::ToneSource(440.0, 9000);
+  const auto near = port::ToneSource(440.0, 4500);  // the same sound, quieter, as the room echoes it
   NearEndRecorder sink;
   for (int i = 0; i < 300; ++i) {  // 12 s in blocks of 40 ms
     const std::vector<BYTE> played = toneBytes(far, 1280);
@@ -86,11 +86,11 @@ TEST(EchoCancel, PlayedSoundIsForgottenWhileCaptureIsClosed) {
   audio::CEchoCancel echo;
   echo.SetEnabled(true);
   echo.SetPlaybackRunning(true);
-  const std::vector<BYTE> played = toneBytes(port::toneSource(440.0, 9000), 1280);
+  const std::vector<BYTE> played = toneBytes(port::ToneSource(440.0, 9000), 1280);
   echo.AddFarEnd(played.data(), 1280);  // capture closed: not kept
 
   echo.SetCaptureRunning(true);
-  const std::vector<BYTE> captured = toneBytes(port::toneSource(440.0, 4500), 1280);
+  const std::vector<BYTE> captured = toneBytes(port::ToneSource(440.0, 4500), 1280);
   NearEndRecorder sink;
   echo.AddNearEnd(captured.data(), 1280, sink);
   EXPECT_EQ(sink.bytes, captured);  // no far end to cancel: unchanged

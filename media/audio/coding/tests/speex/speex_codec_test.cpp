@@ -90,7 +90,7 @@ void finishEncoding(audio::CSpeexCodec& codec) {
 TEST(SpeexCodec, CapturedBlocksBecomeFramesOf38BytesInOrder) {
   CodecOutputRecorder sink;
   audio::CSpeexCodec codec(&sink, 0);
-  const std::vector<BYTE> voice = soundOf(port::toneSource(440.0, 12000), 4);
+  const std::vector<BYTE> voice = soundOf(port::ToneSource(440.0, 12000), 4);
   codec.AddEncodeData(voice.data(), int(voice.size()));  // one 1280-byte block
   codec.StartEncodeThread();
   finishEncoding(codec);
@@ -112,7 +112,7 @@ TEST(SpeexCodec, CapturedBlocksBecomeFramesOf38BytesInOrder) {
 TEST(SpeexCodec, AHundredAndThreeHundredBytesMakeTwoFrames) {
   CodecOutputRecorder sink;
   audio::CSpeexCodec codec(&sink, 0);
-  const std::vector<BYTE> voice = soundOf(port::toneSource(440.0, 12000), 2);
+  const std::vector<BYTE> voice = soundOf(port::ToneSource(440.0, 12000), 2);
   codec.AddEncodeData(voice.data(), 100);
   codec.AddEncodeData(voice.data() + 100, 300);
   codec.StartEncodeThread();
@@ -128,7 +128,7 @@ TEST(SpeexCodec, ALongSilenceIsSentFor699FramesUntilVoiceReturns) {
     audio::CSpeexCodec codec(&sink, 0);
     EXPECT_TRUE(codec.GetSilenceSuppress());
     addInBlocks(codec, std::vector<BYTE>(700 * kFrameBytes, 0));
-    if (voiceFrames > 0) addInBlocks(codec, soundOf(port::toneSource(440.0, 12000), voiceFrames));
+    if (voiceFrames > 0) addInBlocks(codec, soundOf(port::ToneSource(440.0, 12000), voiceFrames));
     addInBlocks(codec, std::vector<BYTE>(std::size_t(silenceAfter) * kFrameBytes, 0));
     codec.StartEncodeThread();
     finishEncoding(codec);
@@ -158,7 +158,7 @@ TEST(SpeexCodec, A440HzToneKeepsItsFrequencyThroughTheCodec) {
   audio::CSpeexCodec codec(&sink, 7);
   sink.loopBack = &codec;
   constexpr int kFrames = 100;  // one second
-  addInBlocks(codec, soundOf(port::toneSource(440.0, 8000), kFrames));
+  addInBlocks(codec, soundOf(port::ToneSource(440.0, 8000), kFrames));
   codec.StartDecodeThread();
   codec.StartEncodeThread();
   ASSERT_TRUE(runUntil([&] { return sink.decodedBytes() == std::size_t(kFrames) * kFrameBytes; }, 60000));

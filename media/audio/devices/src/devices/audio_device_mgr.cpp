@@ -34,9 +34,9 @@ GUID GuidOfWords(DWORD first, DWORD second, DWORD third, DWORD fourth) {
 
 // The listed devices a caller can name by GUID: the default device is the caller's own line.
 std::vector<port::SoundDeviceEntry> NamedDevices(port::SoundDirection direction) {
-  std::vector<port::SoundDeviceEntry> entries = port::defaultSoundDevice()->Devices(direction);
+  std::vector<port::SoundDeviceEntry> entries = port::DefaultSoundDevice()->Devices(direction);
   std::erase_if(entries,
-                [](const port::SoundDeviceEntry& entry) { return port::soundDeviceGuid(entry.name).IsNull(); });
+                [](const port::SoundDeviceEntry& entry) { return port::SoundDeviceGuid(entry.name).IsNull(); });
   return entries;
 }
 
@@ -95,7 +95,7 @@ HRESULT CAudioDeviceMgr::AppendDevices(const std::vector<port::SoundDeviceEntry>
   for (const port::SoundDeviceEntry& entry : entries) {
     ComPtr<IBaseData> record;
     if (!BaseData::CreateData(record.Put())) return E_OUTOFMEMORY;
-    (void)record->SetGuid(u"guidDevice", port::soundDeviceGuid(entry.name));
+    (void)record->SetGuid(u"guidDevice", port::SoundDeviceGuid(entry.name));
     (void)record->SetStr(u"strDesc", BaseData::Wide(entry.description));
     (void)devices->AddData(record.get());
   }

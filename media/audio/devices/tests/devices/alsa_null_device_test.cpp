@@ -17,10 +17,10 @@ namespace {
 
 class AlsaNullDeviceTest : public ::testing::Test {
  protected:
-  AlsaNullDeviceTest() : m_previous(port::setDefaultSoundDevice(port::makeAlsaSoundDevice(u"null"_s))) {}
+  AlsaNullDeviceTest() : m_previous(port::SetDefaultSoundDevice(port::MakeAlsaSoundDevice(u"null"_s))) {}
   ~AlsaNullDeviceTest() override {
     mgr = nullptr;
-    port::setDefaultSoundDevice(m_previous);
+    port::SetDefaultSoundDevice(m_previous);
   }
 
   testing_core::TestCore core{{}};

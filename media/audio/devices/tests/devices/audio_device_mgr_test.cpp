@@ -92,12 +92,12 @@ constexpr std::int16_t kCaptured = 1000;
 
 class AudioDeviceMgrTest : public ::testing::Test {
  protected:
-  AudioDeviceMgrTest() : m_previous(port::setDefaultSoundDevice(device)) {
+  AudioDeviceMgrTest() : m_previous(port::SetDefaultSoundDevice(device)) {
     device->SetDevices(port::SoundDirection::Capture, {{u"default"_s, u"Default"_s}, {u"hw:1"_s, u"USB microphone"_s}});
   }
   ~AudioDeviceMgrTest() override {
     mgr = nullptr;
-    port::setDefaultSoundDevice(m_previous);
+    port::SetDefaultSoundDevice(m_previous);
   }
   void SetUp() override {
     ASSERT_TRUE(core.started());
@@ -122,7 +122,7 @@ class AudioDeviceMgrTest : public ::testing::Test {
     auto clip = std::make_shared<port::PcmClip>();
     clip->format = {8000, 2};
     clip->samples.assign(32000, kCaptured);
-    device->SetCaptureSource(port::clipSource(clip));
+    device->SetCaptureSource(port::ClipSource(clip));
   }
 
   testing_core::TestCore core{{}};
@@ -214,7 +214,7 @@ TEST_F(AudioDeviceMgrTest, ListsTheNamedDevicesWithTheirGuidsAndDescriptions) {
   ASSERT_EQ(list->GetSubData(0, record.Put()), S_OK);
   GUID guid;
   ASSERT_EQ(record->GetGuid(u"guidDevice", &guid), S_OK);
-  EXPECT_EQ(guid, port::soundDeviceGuid(u"hw:1"_s));
+  EXPECT_EQ(guid, port::SoundDeviceGuid(u"hw:1"_s));
   QString description;
   EXPECT_TRUE(BaseData::GetStr(record.get(), u"strDesc", description));
   EXPECT_EQ(description, u"USB microphone"_s);
@@ -267,13 +267,13 @@ TEST_F(AudioDeviceMgrTest, OwnVoiceReachesTheRecorderBeforeTheGainAndTheClientEn
 }
 
 TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtItsVolume) {
-  device->SetCaptureSource(port::toneSource(440.0, 12000));
+  device->SetCaptureSource(port::ToneSource(440.0, 12000));
   mgr = makeMgr();
   ASSERT_EQ(mgr->InitSound(nullptr, 0, 0, 0, 0), S_OK);
 
   // The listener's manager plays on a device of its own.
   const auto speakers = std::make_shared<port::RecordingSoundDevice>();
-  port::setDefaultSoundDevice(speakers);
+  port::SetDefaultSoundDevice(speakers);
   const ComPtr<CAudioDeviceMgr> listener = CAudioDeviceMgr::Make(ServiceSource{});
   ASSERT_EQ(listener->InitSound(nullptr, 0, 0, 0, 0), S_OK);
   ASSERT_EQ(listener->OpenSoundOutPutDevice(nullptr, 0, 0, 0, 0), S_OK);
@@ -311,7 +311,7 @@ TEST_F(AudioDeviceMgrTest, AToneCapturedByOneManagerIsHeardOnAnothersSpeakersAtI
 
   float gain = 0;
   const std::vector<std::int16_t> played = playedOn(*speakers, &gain);
-  EXPECT_EQ(port::hundredthsDbOfGain(gain), -1500);
+  EXPECT_EQ(port::HundredthsDbOfGain(gain), -1500);
   // Past the decoder's first 0.4 s the fifths of a second hold the tone and little else; a
   // starved machine may spoil one or two with a gap, not the path.
   const testing_support::ToneWindows windows = testing_support::toneWindows(played, 3200, played.size(), 440.0);

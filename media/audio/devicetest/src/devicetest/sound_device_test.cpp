@@ -70,7 +70,7 @@ void CSoundDeviceTest::Stop() {
 
 bool CSoundDeviceTest::SetVolume(int volume) {
   if (!m_play) return false;
-  m_play->SetGain(port::gainOfHundredthsDb(HundredthsDbOfVolume(volume)));
+  m_play->SetGain(port::GainOfHundredthsDb(HundredthsDbOfVolume(volume)));
   return true;
 }
 

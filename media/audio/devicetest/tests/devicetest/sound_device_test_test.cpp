@@ -25,13 +25,13 @@ LRESULT keepLevels(HWND window, UINT message, WPARAM wParam, LPARAM) {
 // The test on the test sound device, with a window that keeps the level messages.
 class SoundDeviceTestTest : public ::testing::Test {
  protected:
-  SoundDeviceTestTest() : m_previous(port::setDefaultSoundDevice(device)) {
+  SoundDeviceTestTest() : m_previous(port::SetDefaultSoundDevice(device)) {
     window = CreateMessageWindow(u"LevelMeterStandIn", keepLevels, &levels);
   }
   ~SoundDeviceTestTest() override {
     test.Stop();
     DestroyWindow(window);
-    port::setDefaultSoundDevice(m_previous);
+    port::SetDefaultSoundDevice(m_previous);
   }
 
   // The next captured period holds only `value`.
@@ -39,7 +39,7 @@ class SoundDeviceTestTest : public ::testing::Test {
     auto clip = std::make_shared<port::PcmClip>();
     clip->format = {8000, 2};
     clip->samples.assign(640, value);
-    device->SetCaptureSource(port::clipSource(clip));
+    device->SetCaptureSource(port::ClipSource(clip));
     device->Advance(40);
   }
 
@@ -79,7 +79,7 @@ TEST_F(SoundDeviceTestTest, EachCapturedBlockReportsItsPeakAfterTheGain) {
 }
 
 TEST_F(SoundDeviceTestTest, TheMicrophoneIsHeardThroughTheSpeakers) {
-  device->SetCaptureSource(port::toneSource(440.0, 300));
+  device->SetCaptureSource(port::ToneSource(440.0, 300));
   ASSERT_TRUE(test.Start(window, GUID{}, GUID{}));
   EXPECT_TRUE(test.Start(window, GUID{}, GUID{}));  // running already: nothing changes
   EXPECT_TRUE(test.SetVolume(100));
@@ -112,9 +112,9 @@ TEST_F(SoundDeviceTestTest, AMissingDeviceFailsTheStart) {
   test.Stop();
 
   device->SetDevices(port::SoundDirection::Capture, {{u"mic"_s, u"A microphone"_s}});
-  EXPECT_FALSE(test.Start(window, port::soundDeviceGuid(u"webcam"_s), GUID{}));
+  EXPECT_FALSE(test.Start(window, port::SoundDeviceGuid(u"webcam"_s), GUID{}));
   test.Stop();
-  EXPECT_TRUE(test.Start(window, port::soundDeviceGuid(u"mic"_s), GUID{}));
+  EXPECT_TRUE(test.Start(window, port::SoundDeviceGuid(u"mic"_s), GUID{}));
   test.Stop();
   for (const port::RecordedStream& stream : device->Streams()) EXPECT_TRUE(stream.closed);
 }

@@ -67,7 +67,7 @@ bool CSoundOutPut::StopSoundOutPut() {
 
 bool CSoundOutPut::SetVolume(int volume) {
   if (!m_stream) return false;
-  m_stream->SetGain(port::gainOfHundredthsDb(HundredthsDbOfVolume(volume)));
+  m_stream->SetGain(port::GainOfHundredthsDb(HundredthsDbOfVolume(volume)));
   return true;
 }
 

@@ -7,12 +7,12 @@ namespace audio {
 std::optional<QString> DeviceNameOfGuid(port::SoundDevice& device, port::SoundDirection direction, const GUID& guid) {
   if (guid.IsNull()) return QStringView(port::SoundDevice::kDefaultName).toString();
   for (const port::SoundDeviceEntry& entry : device.Devices(direction))
-    if (port::soundDeviceGuid(entry.name) == guid) return entry.name;
+    if (port::SoundDeviceGuid(entry.name) == guid) return entry.name;
   return std::nullopt;
 }
 
 std::unique_ptr<port::PeriodStream> OpenVoiceStream(port::SoundDirection direction, const GUID& guid) {
-  const std::shared_ptr<port::SoundDevice> device = port::defaultSoundDevice();
+  const std::shared_ptr<port::SoundDevice> device = port::DefaultSoundDevice();
   if (device->Devices(direction).empty()) return nullptr;
   const std::optional<QString> name = DeviceNameOfGuid(*device, direction, guid);
   if (!name) return nullptr;

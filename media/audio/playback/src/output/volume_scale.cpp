@@ -16,7 +16,7 @@ constexpr int kStep = 50;
 int HundredthsDbOfVolume(int volume) { return std::clamp(volume, 0, 100) * kStep + kQuietest; }
 
 int VolumeOfGain(float gain) {
-  const int hundredths = port::hundredthsDbOfGain(gain);
+  const int hundredths = port::HundredthsDbOfGain(gain);
   return std::clamp((hundredths - kQuietest + kStep / 2) / kStep, 0, 100);
 }
 

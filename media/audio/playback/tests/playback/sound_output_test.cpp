@@ -20,8 +20,8 @@ constexpr int kPeriodSamples = audio::CSoundOutPut::kPeriodBytes / 2;
 // The playback side on the test sound device, its threads driven round by round.
 class SoundOutputTest : public ::testing::Test {
  protected:
-  SoundOutputTest() : m_previous(port::setDefaultSoundDevice(device)) {}
-  ~SoundOutputTest() override { port::setDefaultSoundDevice(m_previous); }
+  SoundOutputTest() : m_previous(port::SetDefaultSoundDevice(device)) {}
+  ~SoundOutputTest() override { port::SetDefaultSoundDevice(m_previous); }
 
   // `bytes` of sound whose samples count on from the last call, so what is played shows
   // what was kept and in which order.
@@ -104,8 +104,8 @@ TEST_F(SoundOutputTest, TheSpeedRoundKeepsTheNewestTwoSeconds) {
 TEST_F(SoundOutputTest, OpensTheDeviceItsGuidNamesAndSetsTheVolume) {
   device->SetDevices(port::SoundDirection::Playback, {{u"default"_s, u"Default"_s}, {u"usb"_s, u"USB speakers"_s}});
   EXPECT_FALSE(output.SetVolume(50));  // no stream yet
-  EXPECT_FALSE(output.CreateDevice(port::soundDeviceGuid(u"hdmi"_s)));
-  ASSERT_TRUE(output.CreateDevice(port::soundDeviceGuid(u"usb"_s)));
+  EXPECT_FALSE(output.CreateDevice(port::SoundDeviceGuid(u"hdmi"_s)));
+  ASSERT_TRUE(output.CreateDevice(port::SoundDeviceGuid(u"usb"_s)));
   EXPECT_FALSE(output.CreateDevice(GUID{}));  // one at a time
   EXPECT_EQ(device->Streams().back().deviceName, u"usb"_s);
 

@@ -38,7 +38,7 @@ class FrameKeeper final : public audio::ISpeexCodecSink {
 // One second of a 440 Hz tone as the speaker's client sends it: Speex frames.
 std::vector<std::vector<BYTE>> spokenTone() {
   std::vector<std::int16_t> samples(16000);
-  port::toneSource(440.0, 12000)->Fill(samples, {8000, 2});
+  port::ToneSource(440.0, 12000)->Fill(samples, {8000, 2});
   FrameKeeper keeper;
   audio::CSpeexCodec encoder(&keeper, 0);
   encoder.AddEncodeData(reinterpret_cast<const BYTE*>(samples.data()), int(samples.size() * 2));
@@ -51,7 +51,7 @@ std::vector<std::vector<BYTE>> spokenTone() {
 
 TEST(VoicePlayback, ASpeakersFramesAreDecodedMixedAndPlayed) {
   const auto device = std::make_shared<port::RecordingSoundDevice>();
-  const auto previous = port::setDefaultSoundDevice(device);
+  const auto previous = port::SetDefaultSoundDevice(device);
   {
     audio::CUserDecoderMap speakers([] { return DWORD(1000); });  // nobody expires meanwhile
     audio::CSoundOutPut output(nullptr);
@@ -78,5 +78,5 @@ TEST(VoicePlayback, ASpeakersFramesAreDecodedMixedAndPlayed) {
   const double at440 = testing_support::strengthAt(steady, 440.0);
   EXPECT_GT(at440, 0.25);
   for (double other : {300.0, 600.0, 880.0}) EXPECT_LT(testing_support::strengthAt(steady, other), at440 / 10) << other;
-  port::setDefaultSoundDevice(previous);
+  port::SetDefaultSoundDevice(previous);
 }

@@ -9,7 +9,7 @@ constexpr float kPi = 3.1415925f;
 constexpr float kBarb = 10.0f;
 constexpr float kSpread = 23.0f;
 
-int truncated(float value) { return static_cast<int>(value); }
+int Truncated(float value) { return static_cast<int>(value); }
 
 }  // namespace
 
@@ -18,11 +18,11 @@ std::optional<ArrowHeadPoints> ArrowHead(CPoint start, CPoint tip) {
   if (a == c && b == d) return std::nullopt;
   const float halfBase = 5.0f * std::sqrt(3.0f);
   if (a == c) {
-    const int y = truncated(d < b ? float(d) + halfBase : float(d) - halfBase);
+    const int y = Truncated(d < b ? float(d) + halfBase : float(d) - halfBase);
     return ArrowHeadPoints{tip, CPoint(c - 5, y), CPoint(c + 5, y)};
   }
   if (b == d) {
-    const int x = truncated(a < c ? float(c) - halfBase : float(c) + halfBase);
+    const int x = Truncated(a < c ? float(c) - halfBase : float(c) + halfBase);
     return ArrowHeadPoints{tip, CPoint(x, d - 5), CPoint(x, d + 5)};
   }
   // The direction from the tip back to the start, anticlockwise with y pointing up.
@@ -38,8 +38,8 @@ std::optional<ArrowHeadPoints> ArrowHead(CPoint start, CPoint tip) {
   const float first = (angle - kSpread) * kPi / 180.0f;
   const float second = (angle + kSpread) * kPi / 180.0f;
   return ArrowHeadPoints{
-      tip, CPoint(truncated(float(c) + kBarb * std::cos(first)), truncated(float(d) - kBarb * std::sin(first))),
-      CPoint(truncated(float(c) + kBarb * std::cos(second)), truncated(float(d) - kBarb * std::sin(second)))};
+      tip, CPoint(Truncated(float(c) + kBarb * std::cos(first)), Truncated(float(d) - kBarb * std::sin(first))),
+      CPoint(Truncated(float(c) + kBarb * std::cos(second)), Truncated(float(d) - kBarb * std::sin(second)))};
 }
 
 }  // namespace camera

@@ -27,13 +27,13 @@ CaptureDesktop* g_installed = nullptr;
 
 }  // namespace
 
-CaptureDesktop* setCaptureDesktop(CaptureDesktop* desktop) {
+CaptureDesktop* SetCaptureDesktop(CaptureDesktop* desktop) {
   CaptureDesktop* previous = g_installed;
   g_installed = desktop;
   return previous;
 }
 
-CaptureDesktop& captureDesktop() {
+CaptureDesktop& InstalledCaptureDesktop() {
   static RealDesktop real;
   return g_installed ? *g_installed : real;
 }

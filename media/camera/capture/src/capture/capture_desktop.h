@@ -19,8 +19,8 @@ class CaptureDesktop {
 };
 
 // Installs `desktop` (not owned); null restores the real one. Returns the previous one.
-ZV_TEST_API CaptureDesktop* setCaptureDesktop(CaptureDesktop* desktop);
+ZV_TEST_API CaptureDesktop* SetCaptureDesktop(CaptureDesktop* desktop);
 // The installed desktop, else the real one.
-ZV_TEST_API CaptureDesktop& captureDesktop();
+ZV_TEST_API CaptureDesktop& InstalledCaptureDesktop();
 
 }  // namespace camera

@@ -143,7 +143,7 @@ void CCaptureDlg::CopyToSurface(const QImage& source, const CRect& area) {
   if (area.IsRectEmpty() || source.isNull()) return;
   QPainter painter(&m_surface);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(toQRect(area), source, toQRect(area));
+  painter.drawImage(ToQRect(area), source, ToQRect(area));
   painter.end();
   SurfaceChanged(area);
 }
@@ -155,11 +155,11 @@ void CCaptureDlg::OnRestoreArea(const CRect& area, const CRect* newRect) {
   {
     QPainter painter(&m_scratch);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(toQRect(area), m_clean, toQRect(area));
+    painter.drawImage(ToQRect(area), m_clean, ToQRect(area));
     if (TintReady() && !m_rubberBand.IsRectEmpty()) {
       CRect inner = m_rubberBand;
       inner.DeflateRect(1, 1);
-      painter.drawImage(toQRect(inner), m_tinted, toQRect(inner));
+      painter.drawImage(ToQRect(inner), m_tinted, ToQRect(inner));
       m_rubberBand = CRect();
     }
   }
@@ -173,7 +173,7 @@ void CCaptureDlg::OnRestoreArea(const CRect& area, const CRect* newRect) {
   CopyToSurface(m_scratch, box);
   QPainter picture(&m_picture);
   picture.setCompositionMode(QPainter::CompositionMode_Source);
-  picture.drawImage(toQRect(area), m_clean, toQRect(area));
+  picture.drawImage(ToQRect(area), m_clean, ToQRect(area));
 }
 
 void CCaptureDlg::RefreshOverlay() {
@@ -183,7 +183,7 @@ void CCaptureDlg::RefreshOverlay() {
   if (m_overlayRefresh) {
     QPainter painter(&m_surface);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(toQRect(m_savedSelection), m_screenBefore, toQRect(m_savedSelection));
+    painter.drawImage(ToQRect(m_savedSelection), m_screenBefore, ToQRect(m_savedSelection));
     m_overlayRefresh = false;
   }
   if (m_hWnd) Invalidate(FALSE);
@@ -386,7 +386,7 @@ void CopyArea(QImage& target, const QImage& source, const CRect& area) {
   if (area.IsRectEmpty() || source.isNull()) return;
   QPainter painter(&target);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.drawImage(toQRect(area), source, toQRect(area));
+  painter.drawImage(ToQRect(area), source, ToQRect(area));
 }
 
 }  // namespace
@@ -401,7 +401,7 @@ bool CCaptureDlg::ShapeFits(CPoint current) const {
 }
 
 void CCaptureDlg::PaintShape(QImage& target) const {
-  const QColor colour = toQColor(m_toolbar->GetCurrentColour());
+  const QColor colour = ToQColor(m_toolbar->GetCurrentColour());
   QPainter painter(&target);
   painter.setPen(QPen(colour, 1));
   painter.setBrush(Qt::NoBrush);
@@ -563,8 +563,8 @@ void CCaptureDlg::DrawText(QImage& target) {
   font.CreateFont(m_toolbar->Panel().GetFontHeight(), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, QString());
   QPainter painter(&target);
   painter.setFont(font.GetQFont());
-  painter.setPen(toQColor(m_toolbar->GetCurrentColour()));
-  painter.drawText(toQRect(m_textRect), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_textBox->GetWindowText());
+  painter.setPen(ToQColor(m_toolbar->GetCurrentColour()));
+  painter.drawText(ToQRect(m_textRect), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_textBox->GetWindowText());
 }
 
 void CCaptureDlg::CommitText() {
@@ -649,7 +649,7 @@ void CCaptureDlg::OnLButtonDown(CPoint point) {
 
 void CCaptureDlg::OnMouseMove(CPoint point, bool leftDown) {
   if (point.x != m_lastPointer.x || point.y != m_lastPointer.y) m_lastPointer = point;
-  if (m_surface.valid(point.x, point.y)) m_info->SetColour(fromQColor(QColor(m_surface.pixel(point.x, point.y))));
+  if (m_surface.valid(point.x, point.y)) m_info->SetColour(FromQColor(QColor(m_surface.pixel(point.x, point.y))));
   if (m_tracker.Resizing() && !m_annotated) {
     m_rubberBand = Normalized(CRect(m_tracker.Anchor().x, m_tracker.Anchor().y, point.x, point.y));
     if (m_toolbar->m_hWnd && m_toolbar->IsWindowVisible()) HideToolBar();

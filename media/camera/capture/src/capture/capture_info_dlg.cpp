@@ -75,7 +75,7 @@ void CCaptureInfoDlg::SetStage(int stage) {
 void CCaptureInfoDlg::SetColour(COLORREF colour) {
   if (colour == m_lastColour) return;
   m_lastColour = colour;
-  m_colourText = port::formatWideV(BaseData::Wide(DOR::LoadStringW(u"CurrentRGBValue"_s)), int(GetRValue(colour)),
+  m_colourText = port::FormatWideV(BaseData::Wide(DOR::LoadStringW(u"CurrentRGBValue"_s)), int(GetRValue(colour)),
                                    int(GetGValue(colour)), int(GetBValue(colour)));
   if (m_hWnd) InvalidateRect(&m_colourRect, TRUE);
 }

@@ -88,7 +88,7 @@ void DrawGlyph(QPainter& p, UINT command, const QRect& box) {
   p.restore();
 }
 
-bool isTool(UINT command) { return command >= kToolRectangle && command <= kToolArrow; }
+bool IsTool(UINT command) { return command >= kToolRectangle && command <= kToolArrow; }
 
 }  // namespace
 
@@ -152,7 +152,7 @@ LRESULT CCaptureToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
       const int pressed = std::exchange(m_pressed, -1);
       Invalidate(FALSE);
       if (pressed < 0 || pressed != ButtonAt(point)) return 0;
-      if (isTool(kButtons[pressed].command)) m_checked = pressed;
+      if (IsTool(kButtons[pressed].command)) m_checked = pressed;
       if (CWnd* parent = GetParent()) parent->SendMessage(WM_COMMAND, MAKEWPARAM(kButtons[pressed].command, 0), 0);
       return 0;
     }
@@ -193,7 +193,7 @@ BOOL CCaptureToolBarDlg::OnInitDialog() {
 }
 
 void CCaptureToolBarDlg::OnToolCommand(UINT command) {
-  if (isTool(command)) {
+  if (IsTool(command)) {
     const int tool = int(command - kToolRectangle);
     if (m_currentTool == tool) {
       m_currentTool = -1;
@@ -287,7 +287,7 @@ void CCaptureToolBarDlg::ShowOptionsPanelAt(int x, int y) {
 
 BOOL CCaptureToolBarDlg::RunSaveDialog() {
   if (!m_owner) return TRUE;
-  const QString folder = captureDesktop().DocumentsFolder();
+  const QString folder = InstalledCaptureDesktop().DocumentsFolder();
   const QString proposed = u"截图未命名"_s;
   const QString start = folder + u'/' + proposed;
   const auto path = port::ui::SaveFile(nullptr, !folder.isEmpty() && FolderExists(start) ? start : proposed,
@@ -320,7 +320,7 @@ LRESULT CCaptureToolBarDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         CRect client;
         GetClientRect(&client);
         painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(toQColor(kPanelBorder), 1));
+        painter->setPen(QPen(ToQColor(kPanelBorder), 1));
         painter->drawRoundedRect(QRectF(0.5, 0.5, client.Width() - 1, client.Height() - 1), 2, 2);
         painter->setPen(QPen(Qt::white, 1));
         painter->drawRoundedRect(QRectF(1.5, 1.5, client.Width() - 3, client.Height() - 3), 1, 1);

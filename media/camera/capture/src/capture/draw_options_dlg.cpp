@@ -114,14 +114,14 @@ void CDrawOptionsDlg::Paint(CDC* dc) {
   QPainter* painter = dc->GetPainter();
   if (painter) {
     painter->setBrush(Qt::NoBrush);
-    painter->setPen(QPen(toQColor(kPanelBorder), 1));
+    painter->setPen(QPen(ToQColor(kPanelBorder), 1));
     painter->drawRoundedRect(QRectF(0.5, 0.5, client.Width() - 1, client.Height() - 1), 2, 2);
     painter->setPen(QPen(Qt::white, 1));
     painter->drawRoundedRect(QRectF(1.5, 1.5, client.Width() - 3, client.Height() - 3), 1, 1);
   }
   if (m_textMode) {
     if (m_textIcon.isNull())
-      m_textIcon = port::ui::loadImage(PathUtil::GetProgramDir() + u"Dat/TextForPalletteFlag.ico"_s);
+      m_textIcon = port::ui::LoadImage(PathUtil::GetProgramDir() + u"Dat/TextForPalletteFlag.ico"_s);
     if (!m_textIcon.isNull()) dc->DrawImage(CRect(3, 6, 23, 26), m_textIcon);
   }
   if (m_fontSizes.m_hWnd) m_fontSizes.ShowWindow(m_textMode ? SW_SHOW : SW_HIDE);

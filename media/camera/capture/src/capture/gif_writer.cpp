@@ -9,13 +9,13 @@
 namespace camera {
 namespace {
 
-int writeToFile(GifFileType* gif, const GifByteType* bytes, int length) {
+int WriteToFile(GifFileType* gif, const GifByteType* bytes, int length) {
   auto* file = static_cast<QFile*>(gif->UserData);
   return int(file->write(reinterpret_cast<const char*>(bytes), length));
 }
 
 // giflib wants a power of two from 2 to 256 entries.
-int paletteSize(int colours) {
+int PaletteSize(int colours) {
   int size = 2;
   while (size < colours) size *= 2;
   return size;
@@ -34,9 +34,9 @@ bool WriteGif(const QImage& image, const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   int error = 0;
-  GifFileType* gif = EGifOpen(&file, writeToFile, &error);
+  GifFileType* gif = EGifOpen(&file, WriteToFile, &error);
   if (!gif) return false;
-  const int entries = paletteSize(int(table.size()));
+  const int entries = PaletteSize(int(table.size()));
   std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(GifMakeMapObject(entries, nullptr), GifFreeMapObject);
   bool ok = map != nullptr;
   if (ok) {

@@ -9,8 +9,8 @@
 
 namespace camera {
 
-inline QRect toQRect(const CRect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
-inline CRect fromQRect(const QRect& rect) {
+inline QRect ToQRect(const CRect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
+inline CRect FromQRect(const QRect& rect) {
   return CRect(rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1);
 }
 // `rect` with left ≤ right and top ≤ bottom.

@@ -23,9 +23,9 @@ constexpr LONG kRestoreMargin = 5;
 constexpr std::uintptr_t kCursors[] = {IDC_SIZENWSE, IDC_SIZENS,   IDC_SIZENESW, IDC_SIZEWE, IDC_SIZENWSE,
                                        IDC_SIZENS,   IDC_SIZENESW, IDC_SIZEWE,   IDC_SIZEALL};
 
-CRect handleSquare(CPoint centre) { return CRect(centre.x - 2, centre.y - 2, centre.x + 2, centre.y + 2); }
+CRect HandleSquare(CPoint centre) { return CRect(centre.x - 2, centre.y - 2, centre.x + 2, centre.y + 2); }
 
-bool allZero(const CRect& rect) { return rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0; }
+bool AllZero(const CRect& rect) { return rect.left == 0 && rect.top == 0 && rect.right == 0 && rect.bottom == 0; }
 
 }  // namespace
 
@@ -42,15 +42,15 @@ int CSelRectTracker::HitTest(int x, int y) const {
 }
 
 BOOL CSelRectTracker::Contains(int x, int y) const {
-  if (allZero(m_rect) || m_rect.IsRectEmpty()) return FALSE;
+  if (AllZero(m_rect) || m_rect.IsRectEmpty()) return FALSE;
   return m_rect.PtInRect(CPoint(x, y)) ? TRUE : FALSE;
 }
 
 void CSelRectTracker::Draw(QImage& target) {
-  if (allZero(m_rect) || m_rect.IsRectEmpty()) return;
+  if (AllZero(m_rect) || m_rect.IsRectEmpty()) return;
   {
     QPainter painter(&target);
-    painter.setPen(QPen(toQColor(kOutline), 1));
+    painter.setPen(QPen(ToQColor(kOutline), 1));
     const QPoint corners[] = {{m_rect.left, m_rect.top},
                               {m_rect.right, m_rect.top},
                               {m_rect.right, m_rect.bottom},
@@ -59,8 +59,8 @@ void CSelRectTracker::Draw(QImage& target) {
     painter.drawPolyline(corners, 5);
     // Each square row by row, every line stopping short of the square's right edge.
     for (const CPoint& centre : m_handles) {
-      const CRect square = handleSquare(centre);
-      painter.fillRect(QRect(square.left, square.top, square.Width(), square.Height() + 1), toQColor(kOutline));
+      const CRect square = HandleSquare(centre);
+      painter.fillRect(QRect(square.left, square.top, square.Width(), square.Height() + 1), ToQColor(kOutline));
     }
   }
   m_drawn = true;
@@ -73,7 +73,7 @@ void CSelRectTracker::Draw(QImage& target) {
 
 int CSelRectTracker::HandleAt(int x, int y) const {
   for (int i = 0; i < kHandleCount; ++i)
-    if (handleSquare(m_handles[size_t(i)]).PtInRect(CPoint(x, y))) return i;
+    if (HandleSquare(m_handles[size_t(i)]).PtInRect(CPoint(x, y))) return i;
   return -1;
 }
 
@@ -149,7 +149,7 @@ CPoint CSelRectTracker::Constrained(int x, int y) const {
 // From the anchor and the dragged point; a point on the anchor's row or column (but not on
 // the anchor) keeps the rectangle as it was.
 void CSelRectTracker::Rebuild(CPoint point) {
-  if (allZero(m_rect)) return;
+  if (AllZero(m_rect)) return;
   const LONG ax = m_anchor.x, ay = m_anchor.y, px = point.x, py = point.y;
   if (px == ax && py == ay) {
     m_rect = CRect(ax, ay, ax + 1, ay + 1);
@@ -242,7 +242,7 @@ void CSelRectTracker::MoveBy(int dx, int dy) {
 }
 
 QString CSelRectTracker::GetSizeText() const {
-  return port::formatWideV(BaseData::Wide(DOR::LoadStringW(u"SelRectInfo"_s)), int(m_rect.Width()),
+  return port::FormatWideV(BaseData::Wide(DOR::LoadStringW(u"SelRectInfo"_s)), int(m_rect.Width()),
                            int(m_rect.Height()));
 }
 

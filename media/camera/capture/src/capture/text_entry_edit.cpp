@@ -47,7 +47,7 @@ void CTextEntryEdit::ApplyFont() {
   if (QLineEdit* line = GetLineEdit()) {
     line->setFont(font.GetQFont());
     QPalette palette = line->palette();
-    palette.setColor(QPalette::Text, toQColor(toolbar ? toolbar->GetCurrentColour() : RGB(0, 0, 0)));
+    palette.setColor(QPalette::Text, ToQColor(toolbar ? toolbar->GetCurrentColour() : RGB(0, 0, 0)));
     line->setPalette(palette);
   }
 }

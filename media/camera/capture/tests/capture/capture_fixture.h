@@ -26,8 +26,8 @@ inline QImage KnownScreen() {
 
 class FakeDesktop final : public camera::CaptureDesktop {
  public:
-  FakeDesktop() : m_previous(camera::setCaptureDesktop(this)) {}
-  ~FakeDesktop() override { camera::setCaptureDesktop(m_previous); }
+  FakeDesktop() : m_previous(camera::SetCaptureDesktop(this)) {}
+  ~FakeDesktop() override { camera::SetCaptureDesktop(m_previous); }
   QImage GrabScreen() override { return screen; }
   QString DocumentsFolder() override { return documents; }
 

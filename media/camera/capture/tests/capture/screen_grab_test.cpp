@@ -28,7 +28,7 @@ TEST(XScreenGrab, TakesThePrimaryScreenWhole) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QImage screen;
   ASSERT_TRUE(QTest::qWaitFor([&] {
-    screen = camera::captureDesktop().GrabScreen();
+    screen = camera::InstalledCaptureDesktop().GrabScreen();
     return !screen.isNull() && screen.pixel(100, 70) == qRgb(10, 200, 90);
   }));
   EXPECT_EQ(screen.size(),
@@ -37,7 +37,7 @@ TEST(XScreenGrab, TakesThePrimaryScreenWhole) {
 
 TEST(XScreenGrab, CopyThroughTheMenu) {
   if (!OnX11()) GTEST_SKIP() << "needs an X server";
-  camera::CCaptureDlg capture(camera::captureDesktop().GrabScreen());
+  camera::CCaptureDlg capture(camera::InstalledCaptureDesktop().GrabScreen());
   QTimer::singleShot(0, [&] {
     QTest::mousePress(capture.Widget(), Qt::LeftButton, {}, QPoint(100, 80));
     QTest::mouseMove(capture.Widget(), QPoint(200, 150));

@@ -36,9 +36,9 @@ LONG CCameraMgr::StartCapture() {
   // One capture at a time for the whole session: the lock file refuses a second holder in
   // this process and in any other.
   port::InstanceLock lock;
-  const QString lockPath = port::privateRuntimePath(u"CAPTURING"_s);
+  const QString lockPath = port::PrivateRuntimePath(u"CAPTURING"_s);
   if (lockPath.isEmpty() || !lock.TryAcquire(lockPath)) return -1;
-  const QImage screen = captureDesktop().GrabScreen();
+  const QImage screen = InstalledCaptureDesktop().GrabScreen();
   if (screen.isNull()) {
     ModuleLog::Write(u"-", 0, u"--", 2, u"Camera", u"the screen grab gave no picture");
     return 0;

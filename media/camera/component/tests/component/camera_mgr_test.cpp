@@ -25,8 +25,8 @@ namespace {
 
 class FakeDesktop final : public CaptureDesktop {
  public:
-  FakeDesktop() : m_previous(setCaptureDesktop(this)) { screen.fill(qRgb(30, 90, 150)); }
-  ~FakeDesktop() override { setCaptureDesktop(m_previous); }
+  FakeDesktop() : m_previous(SetCaptureDesktop(this)) { screen.fill(qRgb(30, 90, 150)); }
+  ~FakeDesktop() override { SetCaptureDesktop(m_previous); }
   QImage GrabScreen() override { return screen; }
   QString DocumentsFolder() override { return {}; }
   QImage screen{320, 240, QImage::Format_RGB32};
@@ -50,7 +50,7 @@ class RecordingCameraSink final : public ComObject<RecordingCameraSink, SingleTh
 // The capture window that is open now, or null.
 CCaptureDlg* OpenCapture() {
   for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* capture = dynamic_cast<CCaptureDlg*>(port::ui::windowOf(widget)); capture && capture->IsWindowVisible())
+    if (auto* capture = dynamic_cast<CCaptureDlg*>(port::ui::WindowOf(widget)); capture && capture->IsWindowVisible())
       return capture;
   return nullptr;
 }

@@ -17,7 +17,7 @@ std::function<void(const QString&)> g_observer;  // under g_observerLock
 void Log(const char16_t* format, ...) {
   va_list args;
   va_start(args, format);
-  const QString line = port::formatWide(format, args);
+  const QString line = port::FormatWide(format, args);
   va_end(args);
   ModuleLog::Write(u"-", 0, u"--", 2, u"ClipvaultLog", u"%s", line.utf16());
   const std::lock_guard guard(g_observerLock);

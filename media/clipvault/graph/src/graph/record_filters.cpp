@@ -15,7 +15,7 @@ namespace {
 constexpr char16_t kMp3CompressorName[] = u"LAME Audio Encoder";
 constexpr char16_t kVirtualCameraName[] = u"ZorVik Virtual Camera";
 
-QString ProgramFile(const char16_t* name) { return port::programFolder() + u'/' + QString::fromUtf16(name); }
+QString ProgramFile(const char16_t* name) { return port::ProgramFolder() + u'/' + QString::fromUtf16(name); }
 
 // Grabfilter stays loaded once loaded: filters made from it may live on in any graph.
 const port::Module* Grabfilter() {

@@ -20,10 +20,10 @@ namespace {
 
 class RecorderInTheCore : public testing::Test {
  protected:
-  RecorderInTheCore() : m_previousDevice(port::setDefaultSoundDevice(device)) {
-    device->SetCaptureSource(port::toneSource(440, 8000));
+  RecorderInTheCore() : m_previousDevice(port::SetDefaultSoundDevice(device)) {
+    device->SetCaptureSource(port::ToneSource(440, 8000));
   }
-  ~RecorderInTheCore() override { port::setDefaultSoundDevice(m_previousDevice); }
+  ~RecorderInTheCore() override { port::SetDefaultSoundDevice(m_previousDevice); }
 
   const std::shared_ptr<port::RecordingSoundDevice> device = std::make_shared<port::RecordingSoundDevice>();
 

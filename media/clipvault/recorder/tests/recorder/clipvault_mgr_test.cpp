@@ -174,7 +174,7 @@ TEST_F(ClipvaultMgr, TheAudioModeGoesToAudioAloneAndPushesWhileIdleDoNothing) {
 TEST_F(ClipvaultMgr, CheckComponentsWantsEveryPiece) {
   // Here: x264 and Grabfilter are there; the MP3 encoder and Fauxcam may be.
   const bool complete =
-      avcodec_find_encoder(AV_CODEC_ID_MP3) && QFileInfo::exists(port::programFolder() + u"/libFauxcam.so"_s);
+      avcodec_find_encoder(AV_CODEC_ID_MP3) && QFileInfo::exists(port::ProgramFolder() + u"/libFauxcam.so"_s);
   EXPECT_EQ(recorder->CheckComponents(), complete ? 0 : 1);
   const std::function<void(RecordFilters&)> missing[] = {
       [](RecordFilters& f) { f.videoEncoder = [] { return static_cast<const AVCodec*>(nullptr); }; },

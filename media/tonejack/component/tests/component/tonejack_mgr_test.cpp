@@ -17,7 +17,7 @@ class TonejackMgr : public testing::Test {
     (void)PlayListClean(nullptr);
     (void)PlayConfig(0, 1);
   }
-  static tunebox::Player& player() { return tunebox::processPlayer(); }
+  static tunebox::Player& player() { return tunebox::ProcessPlayer(); }
 
   ComPtr<CTonejackMgr> mgr = CTonejackMgr::Make();
 };

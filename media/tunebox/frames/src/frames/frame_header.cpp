@@ -22,13 +22,13 @@ constexpr std::uint32_t kStreamBits = 0xFFFF0000u | 0x0C00u | 0x000Fu | 0x00C0u;
 
 }  // namespace
 
-std::optional<std::uint32_t> headerWordAt(std::span<const std::uint8_t> data, std::size_t pos) {
+std::optional<std::uint32_t> HeaderWordAt(std::span<const std::uint8_t> data, std::size_t pos) {
   if (pos >= data.size() || data.size() - pos < 4) return std::nullopt;
   return (std::uint32_t(data[pos]) << 24) | (std::uint32_t(data[pos + 1]) << 16) | (std::uint32_t(data[pos + 2]) << 8) |
          std::uint32_t(data[pos + 3]);
 }
 
-std::optional<FrameHeader> readFrameHeader(std::uint32_t word) {
+std::optional<FrameHeader> ReadFrameHeader(std::uint32_t word) {
   const std::uint32_t layerBits = (word >> 17) & 3;
   const std::uint32_t rateIndex = (word >> 12) & 15;
   const std::uint32_t sampleIndex = (word >> 10) & 3;
@@ -51,7 +51,7 @@ std::optional<FrameHeader> readFrameHeader(std::uint32_t word) {
   return header;
 }
 
-bool consistentHeaders(std::uint32_t first, std::uint32_t second) {
+bool ConsistentHeaders(std::uint32_t first, std::uint32_t second) {
   return (first & kStreamBits) == (second & kStreamBits);
 }
 

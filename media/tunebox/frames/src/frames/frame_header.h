@@ -21,11 +21,11 @@ struct FrameHeader {
 };
 
 // The header word at `pos`, or nothing when fewer than four bytes are left there.
-ZV_TEST_API std::optional<std::uint32_t> headerWordAt(std::span<const std::uint8_t> data, std::size_t pos);
+ZV_TEST_API std::optional<std::uint32_t> HeaderWordAt(std::span<const std::uint8_t> data, std::size_t pos);
 // The header's fields, or nothing when the word is no valid header.
-ZV_TEST_API std::optional<FrameHeader> readFrameHeader(std::uint32_t word);
+ZV_TEST_API std::optional<FrameHeader> ReadFrameHeader(std::uint32_t word);
 // The same stream: sync, versions, layer, protection, sample rate, emphasis, the flag bits and
 // the channel mode agree.
-ZV_TEST_API bool consistentHeaders(std::uint32_t first, std::uint32_t second);
+ZV_TEST_API bool ConsistentHeaders(std::uint32_t first, std::uint32_t second);
 
 }  // namespace tunebox

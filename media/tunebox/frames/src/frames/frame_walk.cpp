@@ -16,20 +16,20 @@ constexpr double kPortionMs = 23000;
 
 // A header that starts a run: valid and longer than 20 bytes (which also rules out free-format
 // frames, whose length the header does not tell).
-std::optional<FrameHeader> runHeaderAt(std::span<const std::uint8_t> data, std::size_t pos) {
-  const std::optional<std::uint32_t> word = headerWordAt(data, pos);
+std::optional<FrameHeader> RunHeaderAt(std::span<const std::uint8_t> data, std::size_t pos) {
+  const std::optional<std::uint32_t> word = HeaderWordAt(data, pos);
   if (!word) return std::nullopt;
-  std::optional<FrameHeader> header = readFrameHeader(*word);
+  std::optional<FrameHeader> header = ReadFrameHeader(*word);
   if (!header || header->lengthBytes <= 20) return std::nullopt;
   return header;
 }
 
-bool runFollows(std::span<const std::uint8_t> data, std::size_t start, const FrameHeader& first, int frames) {
-  const std::uint32_t firstWord = *headerWordAt(data, start);
+bool RunFollows(std::span<const std::uint8_t> data, std::size_t start, const FrameHeader& first, int frames) {
+  const std::uint32_t firstWord = *HeaderWordAt(data, start);
   std::size_t pos = start + std::size_t(first.lengthBytes);
   for (int passed = 1; pos < data.size() && data.size() - pos > 3;) {
-    const std::optional<FrameHeader> next = runHeaderAt(data, pos);
-    if (!next || !consistentHeaders(firstWord, *headerWordAt(data, pos))) return false;
+    const std::optional<FrameHeader> next = RunHeaderAt(data, pos);
+    if (!next || !ConsistentHeaders(firstWord, *HeaderWordAt(data, pos))) return false;
     if (++passed == frames) return true;
     pos += std::size_t(next->lengthBytes);
   }
@@ -42,34 +42,34 @@ struct FileCloser {
 
 }  // namespace
 
-std::int64_t findSync(std::span<const std::uint8_t> data, int frames) {
+std::int64_t FindSync(std::span<const std::uint8_t> data, int frames) {
   for (std::size_t i = 0; i + 3 < data.size(); ++i) {
     if (data[i] != 0xFF) continue;
-    const std::optional<FrameHeader> first = runHeaderAt(data, i);
+    const std::optional<FrameHeader> first = RunHeaderAt(data, i);
     if (!first) continue;
     if (frames < 2) {
       if (frames == 1) return std::int64_t(i);
       continue;
     }
-    if (runFollows(data, i, *first, frames)) return std::int64_t(i);
+    if (RunFollows(data, i, *first, frames)) return std::int64_t(i);
   }
   return -1;
 }
 
-Mp3Measure measureMp3(std::span<const std::uint8_t> data) {
+Mp3Measure MeasureMp3(std::span<const std::uint8_t> data) {
   Mp3Measure measure{.sizeBytes = data.size()};
-  const std::int64_t first = findSync(data, kMeasureRun);
+  const std::int64_t first = FindSync(data, kMeasureRun);
   if (first < 0) return measure;
   measure.firstFrame = std::uint64_t(first);
   double totalMs = 0;
   std::size_t pos = std::size_t(first);
   while (pos < data.size() && data.size() - pos >= 4) {
-    if (const std::optional<FrameHeader> header = runHeaderAt(data, pos)) {
+    if (const std::optional<FrameHeader> header = RunHeaderAt(data, pos)) {
       totalMs += header->durationMs;
       pos += std::size_t(header->lengthBytes);
       continue;
     }
-    const std::int64_t next = findSync(data.subspan(pos), kMeasureRun);
+    const std::int64_t next = FindSync(data.subspan(pos), kMeasureRun);
     if (next < 0) break;
     pos += std::size_t(next);
   }
@@ -77,7 +77,7 @@ Mp3Measure measureMp3(std::span<const std::uint8_t> data) {
   return measure;
 }
 
-std::optional<Mp3Measure> measureMp3File(const std::string& path) {
+std::optional<Mp3Measure> MeasureMp3File(const std::string& path) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     std::fputs("create file error\n", stderr);
@@ -100,10 +100,10 @@ std::optional<Mp3Measure> measureMp3File(const std::string& path) {
     std::fputs("readf file error\n", stderr);
     return std::nullopt;
   }
-  return measureMp3(bytes);
+  return MeasureMp3(bytes);
 }
 
-std::uint32_t portionBytes(const Mp3Measure& measure) {
+std::uint32_t PortionBytes(const Mp3Measure& measure) {
   if (measure.sizeBytes == 0 || measure.playingMs == 0) return kUnknownPortion;
   return std::uint32_t(double(measure.sizeBytes) / measure.playingMs * kPortionMs);
 }

@@ -13,7 +13,7 @@ namespace tunebox {
 
 // The first position where `frames` consistent frames follow one another (1: a single valid
 // frame will do; below 1: never), or -1.
-ZV_TEST_API std::int64_t findSync(std::span<const std::uint8_t> data, int frames);
+ZV_TEST_API std::int64_t FindSync(std::span<const std::uint8_t> data, int frames);
 
 struct Mp3Measure {
   std::uint32_t playingMs = 0;  // 0 when no frame was found
@@ -22,11 +22,11 @@ struct Mp3Measure {
 };
 
 // The playing time of the frames from the first run of six on, resynchronising over junk.
-ZV_TEST_API Mp3Measure measureMp3(std::span<const std::uint8_t> data);
+ZV_TEST_API Mp3Measure MeasureMp3(std::span<const std::uint8_t> data);
 // Reads the whole file and measures it; a failure is told on the standard error stream.
-ZV_TEST_API std::optional<Mp3Measure> measureMp3File(const std::string& path);
+ZV_TEST_API std::optional<Mp3Measure> MeasureMp3File(const std::string& path);
 
 // The bytes of a portion that carries about 23 s of playing time (300000 when unknown).
-ZV_TEST_API std::uint32_t portionBytes(const Mp3Measure& measure);
+ZV_TEST_API std::uint32_t PortionBytes(const Mp3Measure& measure);
 
 }  // namespace tunebox

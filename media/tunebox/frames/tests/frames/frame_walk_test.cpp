@@ -48,7 +48,7 @@ TEST(FrameHeader, ReadsVersionsLayersRatesAndLengths) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.word);
-    const std::optional<FrameHeader> header = readFrameHeader(c.word);
+    const std::optional<FrameHeader> header = ReadFrameHeader(c.word);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->mpeg1, c.mpeg1);
     EXPECT_EQ(header->layer, c.layer);
@@ -62,25 +62,25 @@ TEST(FrameHeader, ReadsVersionsLayersRatesAndLengths) {
 TEST(FrameHeader, RefusesBrokenSyncReservedLayerRatesAndEmphasis) {
   for (const std::uint32_t word : {0xFFEB9000u, 0x7FFB9000u, 0xFFF99000u, 0xFFFBF000u, 0xFFFB9C00u, 0xFFFB9002u}) {
     SCOPED_TRACE(testing::Message() << std::hex << word);
-    EXPECT_FALSE(readFrameHeader(word));
+    EXPECT_FALSE(ReadFrameHeader(word));
   }
 }
 
 TEST(FrameHeader, ConsistentHeadersMayDifferOnlyInRatePaddingPrivateAndModeExtension) {
-  EXPECT_TRUE(consistentHeaders(0xFFFB9040, 0xFFFBA370));   // rate, padding, private, mode extension
-  EXPECT_FALSE(consistentHeaders(0xFFFB9040, 0xFFFB9000));  // channel mode
-  EXPECT_FALSE(consistentHeaders(0xFFFB9040, 0xFFFB9440));  // sample rate
-  EXPECT_FALSE(consistentHeaders(0xFFFB9040, 0xFFFA9040));  // protection
-  EXPECT_FALSE(consistentHeaders(0xFFFB9040, 0xFFFB9041));  // emphasis
+  EXPECT_TRUE(ConsistentHeaders(0xFFFB9040, 0xFFFBA370));   // rate, padding, private, mode extension
+  EXPECT_FALSE(ConsistentHeaders(0xFFFB9040, 0xFFFB9000));  // channel mode
+  EXPECT_FALSE(ConsistentHeaders(0xFFFB9040, 0xFFFB9440));  // sample rate
+  EXPECT_FALSE(ConsistentHeaders(0xFFFB9040, 0xFFFA9040));  // protection
+  EXPECT_FALSE(ConsistentHeaders(0xFFFB9040, 0xFFFB9041));  // emphasis
 }
 
 TEST(FrameHeader, WordReadsStopAtTheEnd) {
   const Bytes bytes{0xFF, 0xFB, 0x90, 0x40, 0x00};
-  EXPECT_EQ(headerWordAt(bytes, 0), 0xFFFB9040u);
-  EXPECT_EQ(headerWordAt(bytes, 1), 0xFB904000u);
-  EXPECT_FALSE(headerWordAt(bytes, 2));
-  EXPECT_FALSE(headerWordAt(bytes, 5));
-  EXPECT_FALSE(headerWordAt(bytes, 99));
+  EXPECT_EQ(HeaderWordAt(bytes, 0), 0xFFFB9040u);
+  EXPECT_EQ(HeaderWordAt(bytes, 1), 0xFB904000u);
+  EXPECT_FALSE(HeaderWordAt(bytes, 2));
+  EXPECT_FALSE(HeaderWordAt(bytes, 5));
+  EXPECT_FALSE(HeaderWordAt(bytes, 99));
 }
 
 // Junk with a lone header in it, an ID3v2 tag, then frames.
@@ -104,29 +104,29 @@ SyncFixture junkTagAndFrames(int frames) {
 
 TEST(SyncSearch, FindsRunsOfConsistentFramesAcrossJunkAndTags) {
   const SyncFixture six = junkTagAndFrames(6);
-  EXPECT_EQ(findSync(six.bytes, 6), six.firstFrame);
-  EXPECT_EQ(findSync(junkTagAndFrames(5).bytes, 6), -1);
+  EXPECT_EQ(FindSync(six.bytes, 6), six.firstFrame);
+  EXPECT_EQ(FindSync(junkTagAndFrames(5).bytes, 6), -1);
   const SyncFixture sixWithHeaderAfter = [] {
     SyncFixture fixture = junkTagAndFrames(5);
     const Bytes next{0xFF, 0xFB, 0x92, 0x40};  // only the sixth frame's header
     fixture.bytes.insert(fixture.bytes.end(), next.begin(), next.end());
     return fixture;
   }();
-  EXPECT_EQ(findSync(sixWithHeaderAfter.bytes, 6), sixWithHeaderAfter.firstFrame);
-  EXPECT_EQ(findSync(sixWithHeaderAfter.bytes, 1), sixWithHeaderAfter.loneHeader);
-  EXPECT_EQ(findSync(sixWithHeaderAfter.bytes, 2), sixWithHeaderAfter.firstFrame);
-  EXPECT_EQ(findSync(sixWithHeaderAfter.bytes, 0), -1);
+  EXPECT_EQ(FindSync(sixWithHeaderAfter.bytes, 6), sixWithHeaderAfter.firstFrame);
+  EXPECT_EQ(FindSync(sixWithHeaderAfter.bytes, 1), sixWithHeaderAfter.loneHeader);
+  EXPECT_EQ(FindSync(sixWithHeaderAfter.bytes, 2), sixWithHeaderAfter.firstFrame);
+  EXPECT_EQ(FindSync(sixWithHeaderAfter.bytes, 0), -1);
   Bytes cutHeader = junkTagAndFrames(5).bytes;
   cutHeader.insert(cutHeader.end(), {0xFF, 0xFB, 0x92});
-  EXPECT_EQ(findSync(cutHeader, 6), -1);
+  EXPECT_EQ(FindSync(cutHeader, 6), -1);
 }
 
 TEST(SyncSearch, ShortAndFreeFormatInputFindsNothing) {
-  EXPECT_EQ(findSync({}, 1), -1);
-  EXPECT_EQ(findSync(Bytes{0xFF, 0xFB, 0x90}, 1), -1);
+  EXPECT_EQ(FindSync({}, 1), -1);
+  EXPECT_EQ(FindSync(Bytes{0xFF, 0xFB, 0x90}, 1), -1);
   Bytes freeFormat;
   for (int i = 0; i < 20; ++i) appendFrame(freeFormat, 0xFFFB0040, 4);
-  EXPECT_EQ(findSync(freeFormat, 1), -1);
+  EXPECT_EQ(FindSync(freeFormat, 1), -1);
 }
 
 TEST(Measure, AddsFrameDurationsFromTheFirstRunAndResynchronisesOverJunk) {
@@ -135,7 +135,7 @@ TEST(Measure, AddsFrameDurationsFromTheFirstRunAndResynchronisesOverJunk) {
   bytes.insert(bytes.end(), 33, 0xFF);
   appendFrames(bytes, 7);
   bytes.push_back(0xFF);
-  const Mp3Measure measure = measureMp3(bytes);
+  const Mp3Measure measure = MeasureMp3(bytes);
   EXPECT_EQ(measure.firstFrame, 7u);
   EXPECT_EQ(measure.sizeBytes, bytes.size());
   EXPECT_EQ(measure.playingMs, 390u);  // 15 x 26.0625 ms, cut
@@ -145,12 +145,12 @@ TEST(Measure, FreeFormatFramesInTheWalkAreSkippedNotLoopedOn) {
   Bytes bytes;
   appendFrames(bytes, 6);
   for (int i = 0; i < 5; ++i) appendFrame(bytes, 0xFFFB0040, 4);
-  const Mp3Measure measure = measureMp3(bytes);
+  const Mp3Measure measure = MeasureMp3(bytes);
   EXPECT_EQ(measure.playingMs, 156u);  // the six frames only
 }
 
 TEST(Measure, NoFramesMeansNoPlayingTime) {
-  const Mp3Measure measure = measureMp3(Bytes(5000, 0xFF));
+  const Mp3Measure measure = MeasureMp3(Bytes(5000, 0xFF));
   EXPECT_EQ(measure.playingMs, 0u);
   EXPECT_EQ(measure.firstFrame, 0u);
   EXPECT_EQ(measure.sizeBytes, 5000u);
@@ -165,7 +165,7 @@ TEST(Measure, EncodedFixturesMeasureTheirToneLength) {
   for (const Case& c :
        {Case{"tone_mpeg1_stereo.mp3", 0}, Case{"tone_mpeg2_mono.mp3", 0}, Case{"tone_vbr_id3.mp3", 103}}) {
     SCOPED_TRACE(c.file);
-    const std::optional<Mp3Measure> measure = measureMp3File(std::string(ZV_TUNEBOX_FIXTURES "/") + c.file);
+    const std::optional<Mp3Measure> measure = MeasureMp3File(std::string(ZV_TUNEBOX_FIXTURES "/") + c.file);
     ASSERT_TRUE(measure);
     EXPECT_EQ(measure->firstFrame, c.firstFrame);
     EXPECT_GE(measure->playingMs, 3000u);
@@ -175,14 +175,14 @@ TEST(Measure, EncodedFixturesMeasureTheirToneLength) {
 
 TEST(Measure, AMissingFileIsToldOnStandardError) {
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(measureMp3File("/nonexistent/tone.mp3"));
+  EXPECT_FALSE(MeasureMp3File("/nonexistent/tone.mp3"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "create file error\n");
 }
 
 TEST(Measure, PortionsCarryAbout23SecondsOr300000BytesWhenUnknown) {
-  EXPECT_EQ(portionBytes({.playingMs = 240000, .sizeBytes = 3840000}), 368000u);
-  EXPECT_EQ(portionBytes({.playingMs = 0, .sizeBytes = 3840000}), 300000u);
-  EXPECT_EQ(portionBytes({.playingMs = 240000, .sizeBytes = 0}), 300000u);
+  EXPECT_EQ(PortionBytes({.playingMs = 240000, .sizeBytes = 3840000}), 368000u);
+  EXPECT_EQ(PortionBytes({.playingMs = 0, .sizeBytes = 3840000}), 300000u);
+  EXPECT_EQ(PortionBytes({.playingMs = 240000, .sizeBytes = 0}), 300000u);
 }
 
 }  // namespace

@@ -4,54 +4,54 @@
 #include "player/player.h"
 #include "tunebox/tunebox.h"
 
-using tunebox::processPlayer;
+using tunebox::ProcessPlayer;
 using tunebox::WalkCommand;
 
 bool PlayInit(TuneboxFeed, TuneboxSink sink) {
-  processPlayer().SetSink(sink);
+  ProcessPlayer().SetSink(sink);
   return true;
 }
 
 bool PlayConfig(unsigned char playLocal, unsigned char keepPlayed) {
-  processPlayer().Configure(playLocal != 0, keepPlayed != 0);
+  ProcessPlayer().Configure(playLocal != 0, keepPlayed != 0);
   return true;
 }
 
 bool PlayListAdd(const char* path) {
   if (!path) return false;
-  processPlayer().List().Add(path);
+  ProcessPlayer().List().Add(path);
   return true;
 }
 
 bool PlayListDelete(const char* path) {
   if (!path) return false;
-  processPlayer().List().MarkDeleted(path);
+  ProcessPlayer().List().MarkDeleted(path);
   return true;
 }
 
 bool PlayListClean(const char* path) {
-  processPlayer().List().Clean(path ? std::optional<std::string>(path) : std::nullopt);
+  ProcessPlayer().List().Clean(path ? std::optional<std::string>(path) : std::nullopt);
   return true;
 }
 
-bool PlayStart_mp3(HWND__*, int mode) { return processPlayer().Start(mode); }
+bool PlayStart_mp3(HWND__*, int mode) { return ProcessPlayer().Start(mode); }
 
 bool PlayStop_mp3() {
-  processPlayer().Stop();
+  ProcessPlayer().Stop();
   return true;
 }
 
 bool PlayNext_mp3() {
-  processPlayer().Command(WalkCommand::Next);
+  ProcessPlayer().Command(WalkCommand::Next);
   return true;
 }
 
 bool PlayUp_mp3() {
-  processPlayer().Command(WalkCommand::Previous);
+  ProcessPlayer().Command(WalkCommand::Previous);
   return true;
 }
 
 bool PlayAddMp3Data(const unsigned char* data, unsigned int length) {
-  if (data || length == 0) (void)processPlayer().AddData({data, length});
+  if (data || length == 0) (void)ProcessPlayer().AddData({data, length});
   return true;
 }

@@ -59,7 +59,7 @@ void FileWalk::TakeCommand(std::size_t count) {
 }
 
 bool FileWalk::OpenFile(const std::string& path) {
-  const std::optional<Mp3Measure> measure = measureMp3File(path);
+  const std::optional<Mp3Measure> measure = MeasureMp3File(path);
   if (!measure) return false;
   CloseFile();
   m_file.reset(std::fopen(path.c_str(), "rb"));
@@ -69,7 +69,7 @@ bool FileWalk::OpenFile(const std::string& path) {
   }
   m_reopen = false;
   m_waitMs = kPortionPaceMs;
-  m_portion.assign(std::size_t(portionBytes(*measure)) + 1, 0);
+  m_portion.assign(std::size_t(PortionBytes(*measure)) + 1, 0);
   return true;
 }
 

@@ -84,8 +84,8 @@ void Player::DecodeLoop(port::ThreadEvent& stop) {
   }
 }
 
-Player& processPlayer() {
-  static Player player(realClock());
+Player& ProcessPlayer() {
+  static Player player(SystemTuneClock());
   return player;
 }
 

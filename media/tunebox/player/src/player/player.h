@@ -63,6 +63,6 @@ class ZV_TEST_API Player {
 };
 
 // The process-wide player that the exports use.
-ZV_TEST_API Player& processPlayer();
+ZV_TEST_API Player& ProcessPlayer();
 
 }  // namespace tunebox

@@ -18,7 +18,7 @@ class RealClock final : public TuneClock {
 
 TuneClock::~TuneClock() = default;
 
-std::shared_ptr<TuneClock> realClock() {
+std::shared_ptr<TuneClock> SystemTuneClock() {
   static const std::shared_ptr<TuneClock> clock = std::make_shared<RealClock>();
   return clock;
 }

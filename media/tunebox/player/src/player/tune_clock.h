@@ -19,6 +19,6 @@ class ZV_TEST_API TuneClock {
   virtual void Sleep(int ms) = 0;
 };
 
-ZV_TEST_API std::shared_ptr<TuneClock> realClock();
+ZV_TEST_API std::shared_ptr<TuneClock> SystemTuneClock();
 
 }  // namespace tunebox

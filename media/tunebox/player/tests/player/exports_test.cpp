@@ -43,29 +43,29 @@ TEST_F(Exports, NullArgumentsAndListChanges) {
   EXPECT_TRUE(PlayListDelete("/missing.mp3"));
   EXPECT_TRUE(PlayListClean("/a.mp3"));
   EXPECT_TRUE(PlayListClean("/a.mp"));  // equal paths only
-  EXPECT_EQ(processPlayer().List().Paths(), (std::vector<std::string>{"/b.mp3", "/a.mp3", "/c.mp3"}));
+  EXPECT_EQ(ProcessPlayer().List().Paths(), (std::vector<std::string>{"/b.mp3", "/a.mp3", "/c.mp3"}));
   EXPECT_TRUE(PlayListClean(nullptr));
-  EXPECT_EQ(processPlayer().List().size(), 0u);
+  EXPECT_EQ(ProcessPlayer().List().size(), 0u);
 }
 
 TEST_F(Exports, ABlockPushedWhile21WaitIsDroppedAndStillSucceeds) {
   const unsigned char block[3] = {1, 2, 3};
   for (int i = 0; i < 21; ++i) EXPECT_TRUE(PlayAddMp3Data(block, sizeof block));
-  EXPECT_EQ(processPlayer().DataWaiting(), 21u);
+  EXPECT_EQ(ProcessPlayer().DataWaiting(), 21u);
   EXPECT_TRUE(PlayAddMp3Data(block, sizeof block));
-  EXPECT_EQ(processPlayer().DataWaiting(), 21u);
+  EXPECT_EQ(ProcessPlayer().DataWaiting(), 21u);
   EXPECT_TRUE(PlayAddMp3Data(nullptr, 5));  // nothing to copy
-  EXPECT_EQ(processPlayer().DataWaiting(), 21u);
+  EXPECT_EQ(ProcessPlayer().DataWaiting(), 21u);
 }
 
 TEST_F(Exports, FileModeTellsTheSinkOfStartAndEndAndStopForgetsIt) {
   EXPECT_TRUE(PlayInit(nullptr, &recordKind));
   EXPECT_TRUE(PlayInit(nullptr, nullptr));  // keeps the sink
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kFileMode));
-  EXPECT_TRUE(processPlayer().FileThreadRunning());
+  EXPECT_TRUE(ProcessPlayer().FileThreadRunning());
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kFileMode));  // the running walk stays
   EXPECT_TRUE(PlayStop_mp3());
-  EXPECT_FALSE(processPlayer().FileThreadRunning());
+  EXPECT_FALSE(ProcessPlayer().FileThreadRunning());
   EXPECT_EQ(takeKinds(), (std::vector<int>{0, 2}));
 
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kFileMode));
@@ -76,8 +76,8 @@ TEST_F(Exports, FileModeTellsTheSinkOfStartAndEndAndStopForgetsIt) {
 
 TEST_F(Exports, StreamModeWithPlayLocalClearStartsNoThread) {
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kStreamMode));
-  EXPECT_FALSE(processPlayer().FileThreadRunning());
-  EXPECT_FALSE(processPlayer().DecodeThreadRunning());
+  EXPECT_FALSE(ProcessPlayer().FileThreadRunning());
+  EXPECT_FALSE(ProcessPlayer().DecodeThreadRunning());
   EXPECT_TRUE(PlayStop_mp3());
 }
 
@@ -86,7 +86,7 @@ TEST_F(Exports, AStopEndsAFileWalkThatAStreamStartLeftRunning) {
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kFileMode));
   EXPECT_TRUE(PlayStart_mp3(nullptr, Player::kStreamMode));
   EXPECT_TRUE(PlayStop_mp3());
-  EXPECT_FALSE(processPlayer().FileThreadRunning());
+  EXPECT_FALSE(ProcessPlayer().FileThreadRunning());
   EXPECT_EQ(takeKinds(), (std::vector<int>{0, 2}));
 }
 

@@ -13,22 +13,22 @@
 namespace tunebox {
 namespace {
 
-std::int16_t toSample(mad_fixed_t value) {
+std::int16_t ToSample(mad_fixed_t value) {
   value += 1 << (MAD_F_FRACBITS + 1 - 16);
   value = std::clamp<mad_fixed_t>(value, -MAD_F_ONE, MAD_F_ONE - 1);
   return std::int16_t(value >> (MAD_F_FRACBITS + 1 - 16));
 }
 
-mad_flow input(void* self, mad_stream* stream) {
+mad_flow Input(void* self, mad_stream* stream) {
   return static_cast<Mp3Decoder*>(self)->Feed(stream) ? MAD_FLOW_CONTINUE : MAD_FLOW_STOP;
 }
 
-mad_flow output(void* self, const mad_header*, mad_pcm* pcm) {
+mad_flow Output(void* self, const mad_header*, mad_pcm* pcm) {
   static_cast<Mp3Decoder*>(self)->Deliver(pcm);
   return MAD_FLOW_CONTINUE;
 }
 
-mad_flow error(void*, mad_stream*, mad_frame*) { return MAD_FLOW_CONTINUE; }
+mad_flow Error(void*, mad_stream*, mad_frame*) { return MAD_FLOW_CONTINUE; }
 
 }  // namespace
 
@@ -37,7 +37,7 @@ Mp3Decoder::Mp3Decoder(DataQueue& data, const std::atomic<bool>& stopped, SoundO
 
 void Mp3Decoder::Run() {
   mad_decoder decoder;
-  mad_decoder_init(&decoder, this, &input, nullptr, nullptr, &output, &error, nullptr);
+  mad_decoder_init(&decoder, this, &Input, nullptr, nullptr, &Output, &Error, nullptr);
   mad_decoder_run(&decoder, MAD_DECODER_MODE_SYNC);
   mad_decoder_finish(&decoder);
 }
@@ -69,7 +69,7 @@ void Mp3Decoder::Deliver(const mad_pcm* pcm) {
   std::size_t bytes = 0;
   for (unsigned i = 0; i < pcm->length && bytes + std::size_t(channels) * 2 <= kOutputBytes; ++i) {
     for (int channel = 0; channel < channels; ++channel) {
-      const auto sample = std::uint16_t(toSample(pcm->samples[channel][i]));
+      const auto sample = std::uint16_t(ToSample(pcm->samples[channel][i]));
       m_pcm[bytes++] = std::uint8_t(sample & 0xFF);
       m_pcm[bytes++] = std::uint8_t(sample >> 8);
     }

@@ -10,7 +10,7 @@ namespace {
 constexpr int kCloseWaitMs = 3000;
 constexpr int kQueueSeconds = 2;
 
-int bytesPerSecond(const port::PcmFormat& format) { return format.sampleRate * format.channels * 2; }
+int BytesPerSecond(const port::PcmFormat& format) { return format.sampleRate * format.channels * 2; }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ void SoundOutput::Play(const port::PcmFormat& format, std::span<const std::uint8
   m_queuedBytes += pcm.size();
   if (m_running.load()) return;
   // Nothing plays them: keep the latest seconds only.
-  const std::size_t limit = std::size_t(bytesPerSecond(m_format)) * kQueueSeconds;
+  const std::size_t limit = std::size_t(BytesPerSecond(m_format)) * kQueueSeconds;
   while (m_queuedBytes > limit && !m_queue.empty()) {
     m_queuedBytes -= m_queue.front().size();
     m_queue.pop_front();
@@ -45,8 +45,8 @@ void SoundOutput::SetFormat(const port::PcmFormat& format) {
 }
 
 void SoundOutput::open() {
-  if (m_running.load() || !port::isPlayableFormat(m_format) || m_periodBytes <= 0) return;
-  m_stream = port::defaultSoundDevice()->OpenPeriods(port::SoundDirection::Playback, QString(), m_format,
+  if (m_running.load() || !port::IsPlayableFormat(m_format) || m_periodBytes <= 0) return;
+  m_stream = port::DefaultSoundDevice()->OpenPeriods(port::SoundDirection::Playback, QString(), m_format,
                                                      {m_periodBytes, kPeriods});
   if (!m_stream) return;
   m_period.assign(std::size_t(m_periodBytes), 0);

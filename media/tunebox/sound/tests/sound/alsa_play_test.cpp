@@ -21,9 +21,9 @@ TEST(AlsaPlay, StreamedMusicReachesTheAlsaFileDevice) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("played.raw"));
   const auto previous =
-      port::setDefaultSoundDevice(port::makeAlsaSoundDevice(QStringLiteral("file:FILE=%1,FORMAT=raw").arg(path)));
+      port::SetDefaultSoundDevice(port::MakeAlsaSoundDevice(QStringLiteral("file:FILE=%1,FORMAT=raw").arg(path)));
   {
-    Player player(realClock());
+    Player player(SystemTuneClock());
     player.Configure(true, true);
     ASSERT_TRUE(player.Start(Player::kStreamMode));
     std::ifstream in(ZV_TUNEBOX_FIXTURES "/tone_mpeg1_stereo.mp3", std::ios::binary);
@@ -35,7 +35,7 @@ TEST(AlsaPlay, StreamedMusicReachesTheAlsaFileDevice) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     player.Stop();
   }
-  port::setDefaultSoundDevice(previous);
+  port::SetDefaultSoundDevice(previous);
 
   QFile played(path);
   ASSERT_TRUE(played.open(QIODevice::ReadOnly));

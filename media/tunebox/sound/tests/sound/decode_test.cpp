@@ -37,7 +37,7 @@ class DecodeTest : public RecordingDeviceTest {
       ASSERT_TRUE(player.AddData(std::span(mp3).subspan(done, std::min<std::size_t>(4096, mp3.size() - done))));
   }
 
-  Player player{realClock()};
+  Player player{SystemTuneClock()};
 };
 
 TEST_F(DecodeTest, AStereoToneIsPlayedInItsFormatAtItsFrequency) {

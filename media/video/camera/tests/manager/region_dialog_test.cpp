@@ -131,7 +131,7 @@ class RegionDialogTest : public ::testing::Test {
   bool SelectRegion(const std::function<void(CDlgVirualVideoSetting&)>& steps) {
     bool shown = false;
     QTimer::singleShot(0, [&] {
-      auto* dialog = dynamic_cast<CDlgVirualVideoSetting*>(port::ui::windowOf(QApplication::activeModalWidget()));
+      auto* dialog = dynamic_cast<CDlgVirualVideoSetting*>(port::ui::WindowOf(QApplication::activeModalWidget()));
       if (!dialog) return;
       shown = true;
       steps(*dialog);

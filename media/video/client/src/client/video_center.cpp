@@ -98,7 +98,7 @@ HRESULT CVideoCenter::LoginSrv() {
 }
 
 HRESULT CVideoCenter::SetSrvInfo(BSTR server, LONG port, DWORD room, DWORD subRoom, DWORD ownUin) {
-  m_server = toQString(server, true);
+  m_server = ToQString(server, true);
   m_port = port;
   m_room = room;
   m_subRoom = subRoom;
@@ -107,7 +107,7 @@ HRESULT CVideoCenter::SetSrvInfo(BSTR server, LONG port, DWORD room, DWORD subRo
 }
 
 HRESULT CVideoCenter::ConnectToSrv(BSTR server, LONG port, DWORD room, DWORD subRoom, LONG channelKind) {
-  m_server = toQString(server, true);
+  m_server = ToQString(server, true);
   m_port = port;
   m_room = room;
   m_subRoom = subRoom;

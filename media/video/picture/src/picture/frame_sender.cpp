@@ -15,11 +15,11 @@ constexpr char16_t kSendLogTag[] = u"CDlgVirualVideo::OnRecVideoData";
 
 FrameSender::FrameSender(Send send) : m_send(std::move(send)) {}
 
-FrameSender::~FrameSender() { port::timerScheduler().StopAll(this); }
+FrameSender::~FrameSender() { port::InstalledTimerScheduler().StopAll(this); }
 
-bool FrameSender::TimerRunning() const { return port::timerScheduler().IsRunning(this, kFullFrameTimer); }
+bool FrameSender::TimerRunning() const { return port::InstalledTimerScheduler().IsRunning(this, kFullFrameTimer); }
 
-void FrameSender::StopTimer() { port::timerScheduler().Stop(this, kFullFrameTimer); }
+void FrameSender::StopTimer() { port::InstalledTimerScheduler().Stop(this, kFullFrameTimer); }
 
 void FrameSender::OnTimer() {
   StopTimer();
@@ -45,7 +45,8 @@ void FrameSender::OnFrame(std::span<const BYTE> frame) {
     return;
   }
   const std::vector<BYTE>& marker = UnchangedImage();
-  if (!TimerRunning()) port::timerScheduler().Start(this, kFullFrameTimer, kFullFrameMs, [this] { OnTimer(); });
+  if (!TimerRunning())
+    port::InstalledTimerScheduler().Start(this, kFullFrameTimer, kFullFrameMs, [this] { OnTimer(); });
   m_send(marker.data(), DWORD(marker.size()));
 }
 

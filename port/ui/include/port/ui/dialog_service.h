@@ -37,9 +37,9 @@ ZV_API LoopResult<QString> SaveFile(HWND owner, const QString& initialName, cons
 ZV_API LoopResult<QString> ChooseFolder(HWND owner, const QString& title);
 
 // Installs `service` (not owned); null restores the Qt dialogs. Returns the previous one.
-ZV_API DialogService* setDialogService(DialogService* service);
+ZV_API DialogService* SetDialogService(DialogService* service);
 // The installed service, else the Qt dialogs.
-ZV_API DialogService& dialogService();
+ZV_API DialogService& InstalledDialogService();
 
 // Qt name filters from the "description|patterns|description|patterns||" form: each pair
 // becomes "description (pattern pattern …)", a parenthesised pattern list closing the

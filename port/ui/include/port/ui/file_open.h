@@ -37,8 +37,8 @@ class ZV_API FileOpener {
 ZV_API std::unique_ptr<FileOpener> MakeDesktopFileOpener(std::function<bool(const QUrl&)> openUrl, bool askFileManager);
 
 // Installs `opener` (not owned); null restores the desktop's. Returns the previous one.
-ZV_API FileOpener* setFileOpener(FileOpener* opener);
+ZV_API FileOpener* SetFileOpener(FileOpener* opener);
 // The installed opener, else the desktop's.
-ZV_API FileOpener& fileOpener();
+ZV_API FileOpener& InstalledFileOpener();
 
 }  // namespace port::ui

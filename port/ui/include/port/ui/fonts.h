@@ -13,13 +13,13 @@ namespace port::ui {
 
 // The family fontconfig matches for sans-serif text in Simplified Chinese; empty when no
 // installed face covers that language.
-ZV_API QString simplifiedChineseFamily();
+ZV_API QString SimplifiedChineseFamily();
 // Maps the Chinese face names to that family and adds it as the first fallback of the
 // application's default face. Runs once; fonts made by CFont run it themselves.
-void installChineseFonts();
+void InstallChineseFonts();
 // Makes that family the first fallback of `family` for the characters it lacks (CFont does
 // this for every face it is asked for), so Chinese text in a Latin face takes the Simplified
 // forms too.
-void addChineseFallback(const QString& family);
+void AddChineseFallback(const QString& family);
 
 }  // namespace port::ui

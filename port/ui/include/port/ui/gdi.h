@@ -26,8 +26,8 @@ class QWidget;
 inline constexpr COLORREF kKeyColour = RGB(255, 0, 255);
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
-ZV_API QColor toQColor(COLORREF colour, int alpha = 255);
-ZV_API COLORREF fromQColor(const QColor& colour);
+ZV_API QColor ToQColor(COLORREF colour, int alpha = 255);
+ZV_API COLORREF FromQColor(const QColor& colour);
 
 namespace port::ui {
 
@@ -35,15 +35,15 @@ namespace port::ui {
 // `key` become fully transparent; the result is ARGB32_Premultiplied. Loaded images are
 // cached by path, key, size and modification time, so the key is applied once per file.
 // A missing or unreadable file gives a null image.
-ZV_API QImage loadImage(const QString& path, std::optional<COLORREF> key = kKeyColour);
+ZV_API QImage LoadImage(const QString& path, std::optional<COLORREF> key = kKeyColour);
 // Makes every pixel of `key` (alpha ignored) transparent; converts to ARGB32_Premultiplied.
 // Antialiased edges drawn over the key (pixels next to it that are a blend of the key and
 // the picture's colour) get the matching alpha, so no tint of the key remains.
-ZV_API void applyKeyColour(QImage& image, COLORREF key);
-void clearImageCache();
+ZV_API void ApplyKeyColour(QImage& image, COLORREF key);
+void ClearImageCache();
 // A transparent ARGB32_Premultiplied picture of the widget's size at its device pixel ratio:
 // drawing on it uses the widget's coordinates and stays sharp on scaled screens.
-ZV_API QImage paintBuffer(const QWidget* widget);
+ZV_API QImage PaintBuffer(const QWidget* widget);
 
 }  // namespace port::ui
 

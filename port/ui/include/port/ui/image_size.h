@@ -11,6 +11,6 @@ namespace port::ui {
 
 // The pixel size from the file's header, without decoding its pixels ('\' counts as '/',
 // the format is told by the content); an empty size when the file is missing or no picture.
-ZV_API QSize imageFileSize(const QString& path);
+ZV_API QSize ImageFileSize(const QString& path);
 
 }  // namespace port::ui

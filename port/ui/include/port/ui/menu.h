@@ -89,6 +89,6 @@ class ZV_API PopupMenuRunner {
 };
 
 // Installs `runner` (not owned); null restores QMenu::exec. Returns the previous one.
-ZV_API PopupMenuRunner* setPopupMenuRunner(PopupMenuRunner* runner);
+ZV_API PopupMenuRunner* SetPopupMenuRunner(PopupMenuRunner* runner);
 
 }  // namespace port::ui

@@ -22,7 +22,7 @@ class ZV_API MessageBoxService {
 ZV_API int ClosedBoxAnswer(UINT type);
 
 // Installs `service` (not owned); null restores the Qt message box. Returns the previous one.
-ZV_API MessageBoxService* setMessageBoxService(MessageBoxService* service);
+ZV_API MessageBoxService* SetMessageBoxService(MessageBoxService* service);
 
 }  // namespace port::ui
 

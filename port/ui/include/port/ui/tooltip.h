@@ -11,7 +11,7 @@
 
 namespace port::ui {
 // The markup that shows `text` exactly as written in a tip.
-ZV_API QString plainTipText(const QString& text);
+ZV_API QString PlainTipText(const QString& text);
 }  // namespace port::ui
 
 inline constexpr DWORD TTS_ALWAYSTIP = 0x01;

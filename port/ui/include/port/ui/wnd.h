@@ -205,8 +205,8 @@ inline constexpr DWORD LWA_ALPHA = 0x2;
 namespace port::ui {
 
 // The widget with the control identifier anywhere below `root`, for parents and tests.
-ZV_API QWidget* findChildById(QWidget* root, int id);
+ZV_API QWidget* FindChildById(QWidget* root, int id);
 // The window object behind a widget of this layer, else null.
-ZV_API CWnd* windowOf(QWidget* widget);
+ZV_API CWnd* WindowOf(QWidget* widget);
 
 }  // namespace port::ui

@@ -14,7 +14,7 @@ namespace fuzz_support {
 
 inline ComPtr<IIMMsgPack> NewMsgPack() {
   static const std::unique_ptr<port::Module> common =
-      port::Module::Load(port::programFolder() + QStringLiteral("/libCommon.so"));
+      port::Module::Load(port::ProgramFolder() + QStringLiteral("/libCommon.so"));
   IIMMsgPack* pack = nullptr;
   if (!common || FAILED(common->CreateInstance(CLSID_MsgPack, uuidof<IIMMsgPack>(), reinterpret_cast<void**>(&pack))))
     return {};

@@ -30,8 +30,8 @@ class ScriptedMenus final : public port::ui::PopupMenuRunner {
     CWnd* owner = nullptr;
   };
 
-  ScriptedMenus() : m_previous(port::ui::setPopupMenuRunner(this)) {}
-  ~ScriptedMenus() override { port::ui::setPopupMenuRunner(m_previous); }
+  ScriptedMenus() : m_previous(port::ui::SetPopupMenuRunner(this)) {}
+  ~ScriptedMenus() override { port::ui::SetPopupMenuRunner(m_previous); }
   ScriptedMenus(const ScriptedMenus&) = delete;
   ScriptedMenus& operator=(const ScriptedMenus&) = delete;
 

@@ -19,7 +19,7 @@ namespace testing_upgrade {
 inline const QByteArray kShippedKey = "kt20486353";
 
 inline QByteArray VersionListBytes(const QString& text, const renewkit::ModuleList& modules, const QByteArray& key) {
-  return renewkit::SealEnvelope(port::toCp936(text) + '\0' + renewkit::EncodeModules(modules), key);
+  return renewkit::SealEnvelope(port::ToCp936(text) + '\0' + renewkit::EncodeModules(modules), key);
 }
 
 struct PackageEntry {
