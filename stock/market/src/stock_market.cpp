@@ -13,6 +13,11 @@
 #include "stock_services.h"
 
 namespace stock {
+namespace {
+
+constexpr SubscriptionKind kMarketSubscription{MKT_SUBSCRIBE_STOCK, u"InternalActiveMarketToServer", false};
+
+}  // namespace
 
 // An index larger than kLargestWireIndex cannot be subscribed, and server data that names one
 // is skipped, so the records stay bounded by what can be subscribed.
@@ -43,23 +48,8 @@ HRESULT CStockMarket::CommitSubscription() {
 
 HRESULT CStockMarket::InternalActiveMarketToServer(BYTE op, const std::vector<DWORD>& indexes, IUnknown* sink,
                                                    DWORD* outKey) {
-  ComPtr<IBaseArray> array;
-  const ComPtr<IBaseData> request = NewSubscription(m_services, MKT_SUBSCRIBE_STOCK, op, array.Put());
-  ComPtr<IProtocolParseBase> desc;
-  HRESULT hr = E_FAIL;
-  if (request && SUCCEEDED(CPacketFieldCoder::Create<CSubscribeStockPacket>(desc.Put()))) {
-    for (DWORD index : indexes) {
-      if (index <= kLargestWireIndex)
-        (void)array->AddWord(WORD(index));
-      else
-        StockLog(u"InternalActiveMarketToServer: stock index %u cannot travel", unsigned(index));
-    }
-    hr = SendToStockServer(m_services, StockServer::Market, request.get(), desc.get(), m_replySink.get());
-  }
-  if (SUCCEEDED(hr)) AwaitAnswer(m_sinks, m_lastKey, sink, request.get(), outKey);
-  hr = SUCCEEDED(hr) ? S_OK : E_FAIL;
-  StockLog(u"InternalActiveMarketToServer: cOperatorType(%d) hR1(0x%x)", int(op), unsigned(hr));
-  return hr;
+  return SendSubscription<CSubscribeStockPacket>(m_services, kMarketSubscription, m_replySink.get(), op, indexes,
+                                                 {m_sinks, m_lastKey, sink, outKey});
 }
 
 HRESULT CStockMarket::InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD* key) {

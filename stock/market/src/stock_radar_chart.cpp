@@ -13,6 +13,12 @@
 #include "stock_services.h"
 
 namespace stock {
+namespace {
+
+constexpr SubscriptionKind kDiagnosesSubscription{STK_SUBSCRIBE_STOCK_DIAGNOSES, u"InternalActiveRadarChartToServer",
+                                                  true};
+
+}  // namespace
 CStockRadarChart::CStockRadarChart()
     : m_services(PlatformService),
       m_replySink(
@@ -49,18 +55,8 @@ HRESULT CStockRadarChart::CommitRadarSubscription() {
 
 HRESULT CStockRadarChart::InternalActiveRadarChartToServer(BYTE op, const std::vector<DWORD>& indexes, IUnknown* sink,
                                                            DWORD* outKey) {
-  ComPtr<IBaseArray> array;
-  const ComPtr<IBaseData> request = NewSubscription(m_services, STK_SUBSCRIBE_STOCK_DIAGNOSES, op, array.Put());
-  ComPtr<IProtocolParseBase> desc;
-  HRESULT hr = E_FAIL;
-  if (request && SUCCEEDED(CPacketFieldCoder::Create<CSubscribeDiagnosesPacket>(desc.Put()))) {
-    for (DWORD index : indexes) (void)array->AddWord(WORD(index));  // counted as words
-    hr = SendToStockServer(m_services, StockServer::Market, request.get(), desc.get(), m_replySink.get());
-  }
-  if (SUCCEEDED(hr)) AwaitAnswer(m_sinks, m_lastKey, sink, request.get(), outKey);
-  hr = SUCCEEDED(hr) ? S_OK : E_FAIL;
-  StockTrace(u"InternalActiveRadarChartToServer: cOperatorType(%d) hR1(0x%x)", int(op), unsigned(hr));
-  return hr;
+  return SendSubscription<CSubscribeDiagnosesPacket>(m_services, kDiagnosesSubscription, m_replySink.get(), op, indexes,
+                                                     {m_sinks, m_lastKey, sink, outKey});
 }
 
 HRESULT CStockRadarChart::InternalResetAllActiveRadarChartToServer(IUnknown* sink, DWORD* key) {

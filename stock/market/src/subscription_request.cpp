@@ -20,6 +20,30 @@ ComPtr<IBaseData> NewSubscription(const ServiceSource& services, WORD command, B
   return request;
 }
 
+HRESULT SendSubscription(const ServiceSource& services, const SubscriptionKind& kind, IProtocolParseBase* desc,
+                         ICSReplySink* replies, BYTE op, const std::vector<DWORD>& indexes,
+                         const SubscriptionWaiter& waiter) {
+  ComPtr<IBaseArray> array;
+  const ComPtr<IBaseData> request = NewSubscription(services, kind.command, op, array.Put());
+  HRESULT hr = E_FAIL;
+  if (request && desc) {
+    for (DWORD index : indexes) {
+      if (index <= kLargestWireIndex)
+        (void)array->AddWord(WORD(index));
+      else
+        StockLog(u"%s: stock index %u cannot travel", kind.caller, unsigned(index));
+    }
+    hr = SendToStockServer(services, StockServer::Market, request.get(), desc, replies);
+  }
+  if (SUCCEEDED(hr)) AwaitAnswer(waiter.sinks, waiter.lastKey, waiter.sink, request.get(), waiter.outKey);
+  hr = SUCCEEDED(hr) ? S_OK : E_FAIL;
+  if (kind.frequent)
+    StockTrace(u"%s: cOperatorType(%d) hR1(0x%x)", kind.caller, int(op), unsigned(hr));
+  else
+    StockLog(u"%s: cOperatorType(%d) hR1(0x%x)", kind.caller, int(op), unsigned(hr));
+  return hr;
+}
+
 HRESULT SendChanges(const SubscriptionBook::Changes& changes, const SubscriptionSender& send) {
   HRESULT result = S_OK;
   if (!changes.removed.empty() && FAILED(send(kSubscribeRemove, changes.removed))) result = E_FAIL;

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "port/com.h"
+#include "shared/field_coder.h"
 #include "shared/service_source.h"
 #include "subscription_book.h"
 
+class CKeyedSinkMap;
+
 struct IBaseArray;
 struct IBaseData;
+struct ICSReplySink;
 
 namespace stock {
 
@@ -21,6 +25,38 @@ enum SubscriptionOperator : BYTE { kSubscribeAll = 0, kSubscribeAdd = 1, kSubscr
 // word list "arrwStockIndex" that `indexes` receives for the caller to fill; null when none
 // could be made.
 ComPtr<IBaseData> NewSubscription(const ServiceSource& services, WORD command, BYTE op, IBaseArray** indexes);
+
+// One kind of subscription request: its command, and the name and level of its log lines.
+struct SubscriptionKind {
+  WORD command;
+  const char16_t* caller;
+  bool frequent;  // logged as a trace
+};
+
+// Who waits for a subscription request's answer: `sink` (a keyed call-back or null) waits in
+// `sinks` under the next key, which the caller learns through `outKey` (see AwaitAnswer).
+struct SubscriptionWaiter {
+  CKeyedSinkMap& sinks;
+  DWORD& lastKey;
+  IUnknown* sink;
+  DWORD* outKey;
+};
+
+// Sends a request of `kind`, described by `desc`, to the Market server changing its list by
+// `op` with `indexes` (an index that cannot travel is left out and logged). Once the request
+// went out, `waiter` waits for its answer. S_OK, or E_FAIL when nothing was sent.
+HRESULT SendSubscription(const ServiceSource& services, const SubscriptionKind& kind, IProtocolParseBase* desc,
+                         ICSReplySink* replies, BYTE op, const std::vector<DWORD>& indexes,
+                         const SubscriptionWaiter& waiter);
+
+// The same, described by a new `Packet`.
+template <typename Packet>
+HRESULT SendSubscription(const ServiceSource& services, const SubscriptionKind& kind, ICSReplySink* replies, BYTE op,
+                         const std::vector<DWORD>& indexes, const SubscriptionWaiter& waiter) {
+  ComPtr<IProtocolParseBase> desc;
+  (void)CPacketFieldCoder::Create<Packet>(desc.Put());
+  return SendSubscription(services, kind, desc.get(), replies, op, indexes, waiter);
+}
 
 // Sends one request's change of the server's list.
 using SubscriptionSender = std::function<HRESULT(BYTE op, const std::vector<DWORD>& indexes)>;

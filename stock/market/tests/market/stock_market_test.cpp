@@ -103,6 +103,7 @@ TEST_F(StockMarketTest, SubscriptionsAreCountedAndOnlyChangesAreSent) {
       {"removals go first",
        {{{3, TRUE}, {1, TRUE}}, {{1, FALSE}, {4, TRUE}}},
        {{Subscription(1, {1, 3})}, {Subscription(2, {1}), Subscription(1, {4})}}},
+      {"an index past a word stays home", {{{0x10000, TRUE}, {5, TRUE}}}, {{Subscription(1, {5})}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
