@@ -7,6 +7,7 @@
 #include "interfaces/discuss.h"
 #include "interfaces/im_center.h"
 #include "kernel/contacts/contact_util.h"
+#include "member_lookups.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
@@ -162,22 +163,12 @@ BOOL GetDiscussIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>&
   const auto discussions = FindService<IDiscussMgr>(services);
   ComPtr<IBaseArray> list;
   if (!discussions || FAILED(discussions->GetDiscussList(list.Put()))) return FALSE;
-  for (DWORD id : BaseData::DwordsOf(list.get())) {
-    ComPtr<IDiscuss> discussion;
-    ComPtr<IBaseData> member;
-    if (SUCCEEDED(discussions->GetDiscuss(id, discussion.Put())) && discussion &&
-        SUCCEEDED(discussion->GetMember(uin, member.Put())) && member)
-      ids.insert(id);
-  }
-  return !ids.empty();
+  return member_lookups::CollectMemberships(discussions.get(), &IDiscussMgr::GetDiscuss, BaseData::DwordsOf(list.get()),
+                                            uin, ids);
 }
 
 QString GetDiscussMemberName(const ServiceSource& services, DWORD discussId, DWORD uin) {
-  BStr name;
-  if (const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
-      !discussion || FAILED(discussion->GetMemberName(uin, name.Put())))
-    return {};
-  return name.ToQString();
+  return member_lookups::MemberName(FindDiscuss(services, discussId), uin);
 }
 
 QString GetDiscussMemberShowName(const ServiceSource& services, DWORD, DWORD uin) {
@@ -185,19 +176,11 @@ QString GetDiscussMemberShowName(const ServiceSource& services, DWORD, DWORD uin
 }
 
 WORD GetDiscussMemberStatus(const ServiceSource& services, DWORD discussId, DWORD uin) {
-  WORD status = 0;
-  if (const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
-      !discussion || FAILED(discussion->GetMemberStatus(uin, &status)))
-    return 0;
-  return status;
+  return member_lookups::AskMember(FindDiscuss(services, discussId), &IDiscuss::GetMemberStatus, uin);
 }
 
 WORD GetDiscussMemberHeadIndex(const ServiceSource& services, DWORD discussId, DWORD uin) {
-  WORD index = 0;
-  if (const ComPtr<IDiscuss> discussion = FindDiscuss(services, discussId);
-      !discussion || FAILED(discussion->GetMemberHeadIndex(uin, &index)))
-    return 0;
-  return index;
+  return member_lookups::AskMember(FindDiscuss(services, discussId), &IDiscuss::GetMemberHeadIndex, uin);
 }
 
 HRESULT CreateDiscuss(const ServiceSource& services, IBaseArray* members, ISinkHelper* sink) {

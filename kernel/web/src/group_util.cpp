@@ -4,6 +4,7 @@
 
 #include "interfaces/group_mgr.h"
 #include "kernel/groups/group.h"
+#include "member_lookups.h"
 #include "port/bstr.h"
 #include "shared/base_data.h"
 
@@ -143,37 +144,19 @@ BOOL GetGroupIdList(const ServiceSource& services, DWORD uin, std::set<DWORD>& i
   ids.clear();
   const auto groups = FindService<IGroupMgr>(services);
   if (!groups) return FALSE;
-  for (DWORD id : GroupIds(groups.get())) {
-    ComPtr<IGroup> group;
-    ComPtr<IBaseData> member;
-    if (SUCCEEDED(groups->GetGroup(id, group.Put())) && group && SUCCEEDED(group->GetMember(uin, member.Put())) &&
-        member)
-      ids.insert(id);
-  }
-  return !ids.empty();
+  return member_lookups::CollectMemberships(groups.get(), &IGroupMgr::GetGroup, GroupIds(groups.get()), uin, ids);
 }
 
 QString GetGroupMemberName(const ServiceSource& services, DWORD groupId, DWORD uin) {
-  BStr name;
-  if (const ComPtr<IGroup> group = FindGroup(services, groupId);
-      !group || FAILED(group->GetMemberName(uin, name.Put())))
-    return {};
-  return name.ToQString();
+  return member_lookups::MemberName(FindGroup(services, groupId), uin);
 }
 
 WORD GetGroupMemberStatus(const ServiceSource& services, DWORD groupId, DWORD uin) {
-  WORD status = 0;
-  if (const ComPtr<IGroup> group = FindGroup(services, groupId); !group || FAILED(group->GetMemberStatus(uin, &status)))
-    return 0;
-  return status;
+  return member_lookups::AskMember(FindGroup(services, groupId), &IGroup::GetMemberStatus, uin);
 }
 
 WORD GetGroupMemberHeadIndex(const ServiceSource& services, DWORD groupId, DWORD uin) {
-  WORD index = 0;
-  if (const ComPtr<IGroup> group = FindGroup(services, groupId);
-      !group || FAILED(group->GetMemberHeadIndex(uin, &index)))
-    return 0;
-  return index;
+  return member_lookups::AskMember(FindGroup(services, groupId), &IGroup::GetMemberHeadIndex, uin);
 }
 
 }  // namespace GroupUtil
