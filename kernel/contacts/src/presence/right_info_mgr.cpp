@@ -29,6 +29,11 @@ std::set<DWORD> NonZero(IBaseArray* array) {
   return uins;
 }
 
+// The request's sub-command; 0xFFFF, which no case handles, for another command.
+WORD RightSubCommandOf(IBaseData* request) {
+  return ReadWord(request, u"wCsCmdNo:") == kRightCommand ? ReadWord(request, u"wSubCmdNo:", 0xFFFF) : WORD(0xFFFF);
+}
+
 }  // namespace
 
 CRightInfoMgr::CRightInfoMgr(ServiceSource services)
@@ -238,11 +243,7 @@ HRESULT CRightInfoMgr::CancelSetAddBuddyAuth(ISinkHelper* sink) { return m_setWa
 // --- replies --------------------------------------------------------------------------------
 
 HRESULT CRightInfoMgr::OnReply(IBaseData* reply, IBaseData* request) {
-  if (ReadWord(request, u"wCsCmdNo:") != kRightCommand) {
-    Log(u"ACLog", u"unhandled case?!"_s);
-    return E_FAIL;
-  }
-  switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
+  switch (RightSubCommandOf(request)) {
     case 5: {
       const DWORD uin = ReadDword(request, u"dwToUin");
       if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) == 0) {
@@ -274,11 +275,7 @@ HRESULT CRightInfoMgr::OnReply(IBaseData* reply, IBaseData* request) {
 }
 
 HRESULT CRightInfoMgr::OnTimeOut(IBaseData* request) {
-  if (ReadWord(request, u"wCsCmdNo:") != kRightCommand) {
-    Log(u"ACLog", u"unhandled case?!"_s);
-    return E_FAIL;
-  }
-  switch (ReadWord(request, u"wSubCmdNo:", 0xFFFF)) {
+  switch (RightSubCommandOf(request)) {
     case 5: {
       const DWORD uin = ReadDword(request, u"dwToUin");
       m_authQueries.CompleteKey(CallbackResult::TimeOut, uin, nullptr);
