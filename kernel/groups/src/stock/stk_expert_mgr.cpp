@@ -12,6 +12,7 @@
 #include "interfaces/custom_head.h"
 #include "interfaces/info_storage.h"
 #include "interfaces/miniblog_current.h"
+#include "kernel/cs_request.h"
 #include "list/group_values.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -114,14 +115,7 @@ HRESULT CStkExpertMgr::FetchStkExperList(ISinkHelper* callback) {
 
 HRESULT CStkExpertMgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (!reply || !request) return E_FAIL;
-  if (ReadWord(reply, u"wCsCmdNo:") != kExpertCommand) {
-    Log(2, u"DORASSERT", u"unhandled cmd!"_s);
-    return E_FAIL;
-  }
-  if (ReadWord(reply, u"wSubCmdNo:") != kExpertListSubCommand) {
-    Log(2, u"DORASSERT", u"unhandled subcmd!"_s);
-    return E_FAIL;
-  }
+  if (!CSRequest::IsCommand(reply, kExpertCommand, kExpertListSubCommand)) return E_FAIL;
   const DWORD code = ReadDword(reply, u"dwRetCode", 0xFFFFFFFF);
   const ComPtr<IBaseData> result = NewData();
   if (!result) return E_FAIL;
@@ -192,14 +186,7 @@ HRESULT CStkExpertMgr::OnProfilesFetched(DWORD cookie) {
 
 HRESULT CStkExpertMgr::OnTimeOut(IBaseData* request) {
   if (!request) return E_FAIL;
-  if (ReadWord(request, u"wCsCmdNo:") != kExpertCommand) {
-    Log(2, u"DORASSERT", u"unhandled cmd!"_s);
-    return E_FAIL;
-  }
-  if (ReadWord(request, u"wSubCmdNo:") != kExpertListSubCommand) {
-    Log(2, u"DORASSERT", u"unhandled subcmd!"_s);
-    return E_FAIL;
-  }
+  if (!CSRequest::IsCommand(request, kExpertCommand, kExpertListSubCommand)) return E_FAIL;
   request->SetStr(u"@CallbackResult_strFailPrompt", u"CStkExpertMgr::CsFetchStkExperList_OnTimeOut");
   EndFetch(CallbackResult::TimeOut, request);
   return S_OK;

@@ -19,6 +19,11 @@ namespace CSRequest {
 // is null or no object could be made.
 [[nodiscard]] ZV_API BOOL Create(WORD command, WORD subCommand, DWORD toUin, IBaseData** request);
 
+// Whether a request or reply carries "wCsCmdNo:" `command` and "wSubCmdNo:" `subCommand` (a
+// missing field matches nothing). A mismatch is a case nobody handles: it is logged as an
+// assertion.
+[[nodiscard]] bool IsCommand(IBaseData* data, WORD command, WORD subCommand);
+
 // The signed-in session's sender (the platform core's ICSSender service); FALSE without one.
 [[nodiscard]] BOOL GetSender(ICSSender** sender);
 

@@ -20,6 +20,19 @@ BOOL Create(WORD command, WORD subCommand, DWORD toUin, IBaseData** request) {
   return 1;
 }
 
+bool IsCommand(IBaseData* data, WORD command, WORD subCommand) {
+  WORD value = 0;
+  if (!data || FAILED(data->GetWord(u"wCsCmdNo:", &value)) || value != command) {
+    TextLog::Assert(u"unhandled cmd!"_s);
+    return false;
+  }
+  if (FAILED(data->GetWord(u"wSubCmdNo:", &value)) || value != subCommand) {
+    TextLog::Assert(u"unhandled subcmd!"_s);
+    return false;
+  }
+  return true;
+}
+
 BOOL GetSender(ICSSender** sender) {
   if (!sender) return 0;
   *sender = nullptr;

@@ -167,6 +167,33 @@ TEST_F(RequestMachineryTest, CancelTellsEachWaiterOnceAndALateReplyNobody) {
   EXPECT_EQ(sink->codes.size(), 1u);
 }
 
+TEST(RequestCommand, MatchesOnlyBothNumbersOfTheRequest) {
+  struct Case {
+    const char* name;
+    WORD command;
+    WORD subCommand;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"both match", 11, 6, true},
+      {"other command", 12, 6, false},
+      {"other sub-command", 11, 0, false},
+  };
+  ComPtr<IBaseData> request;
+  ASSERT_TRUE(CSRequest::Create(11, 6, 0, request.Put()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CSRequest::IsCommand(request.get(), c.command, c.subCommand), c.matches);
+  }
+  // Missing numbers match nothing, not even a zero sub-command.
+  ComPtr<IBaseData> bare;
+  ASSERT_TRUE(BaseData::CreateData(bare.Put()));
+  EXPECT_FALSE(CSRequest::IsCommand(bare.get(), 0, 0));
+  (void)bare->SetWord(u"wCsCmdNo:", 11);
+  EXPECT_FALSE(CSRequest::IsCommand(bare.get(), 11, 0));
+  EXPECT_FALSE(CSRequest::IsCommand(nullptr, 11, 6));
+}
+
 TEST(SinkLists, CallbackListFiresInOrderOnceAndCancelOnDestruction) {
   const auto a = CountingSink::Make();
   const auto b = CountingSink::Make();

@@ -3,6 +3,7 @@
 #include "common/time_util.h"
 #include "common/timer.h"
 #include "common/vec_sink.h"
+#include "kernel/cs_request.h"
 #include "miniblog/current_mb_codec.h"
 #include "miniblog/miniblog_results.h"
 #include "shared/base_data.h"
@@ -92,27 +93,13 @@ HRESULT CMiniBlog2Mgr::SendBatch(const std::vector<DWORD>& batch) {
 
 HRESULT CMiniBlog2Mgr::OnReply(IBaseData* reply, IBaseData* request) {
   if (!reply || !request) return E_FAIL;
-  if (contacts::ReadWord(reply, u"wCsCmdNo:", 0) != kFetchCurrentCommand) {
-    Assert(u"unhandled cmd!"_s);
-    return E_FAIL;
-  }
-  if (contacts::ReadWord(reply, u"wSubCmdNo:", 0xFFFF) != 0) {
-    Assert(u"unhandled subcmd!"_s);
-    return E_FAIL;
-  }
+  if (!CSRequest::IsCommand(reply, kFetchCurrentCommand, 0)) return E_FAIL;
   return OnFetchReply(reply, request);
 }
 
 HRESULT CMiniBlog2Mgr::OnTimeOut(IBaseData* request) {
   if (!request) return E_FAIL;
-  if (contacts::ReadWord(request, u"wCsCmdNo:", 0) != kFetchCurrentCommand) {
-    Assert(u"unhandled cmd!"_s);
-    return E_FAIL;
-  }
-  if (contacts::ReadWord(request, u"wSubCmdNo:", 0xFFFF) != 0) {
-    Assert(u"unhandled subcmd!"_s);
-    return E_FAIL;
-  }
+  if (!CSRequest::IsCommand(request, kFetchCurrentCommand, 0)) return E_FAIL;
   request->SetStr(kPromptName, u"CMiniBlog2Mgr::CsFetchCurrentMB_OnTimeOut");
   return FinishFetch(kTimedOut, request);
 }
