@@ -3,6 +3,7 @@
 #include "common/vec_sink.h"
 #include "interfaces/info_storage.h"
 #include "interfaces/storage_registry.h"
+#include "kernel/extension_provider.h"
 #include "port/codepage.h"
 #include "presence/folder_codecs.h"
 #include "presence/presence_util.h"
@@ -326,10 +327,8 @@ HRESULT CContactFolderMgr::OnStop() {
 }
 
 HRESULT CContactFolderMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider || pointId != uuidof<IIMListUpdateSink>()) return S_OK;
-  *provider = static_cast<IIMListUpdateSink*>(this);
-  AddRef();
-  return S_OK;
+  if (!provider) return S_OK;
+  return ProvideSelfAs<IIMListUpdateSink>(this, pointId, provider, S_OK);
 }
 
 }  // namespace presence

@@ -5,6 +5,7 @@
 #include "common/vec_sink.h"
 #include "interfaces/contact_relation.h"
 #include "interfaces/info_storage.h"
+#include "kernel/extension_provider.h"
 #include "presence/folder_codecs.h"
 #include "presence/presence_util.h"
 
@@ -186,10 +187,8 @@ HRESULT CIMContactPresentationMgr::OnStop() {
 }
 
 HRESULT CIMContactPresentationMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider || pointId != uuidof<IIMListUpdateSink>()) return S_OK;
-  *provider = static_cast<IIMListUpdateSink*>(this);
-  AddRef();
-  return S_OK;
+  if (!provider) return S_OK;
+  return ProvideSelfAs<IIMListUpdateSink>(this, pointId, provider, S_OK);
 }
 
 }  // namespace presence

@@ -9,6 +9,7 @@
 #include "interfaces/contact_status.h"
 #include "interfaces/info_storage.h"
 #include "kernel/contacts/contact_util.h"
+#include "kernel/extension_provider.h"
 #include "presence/presence_util.h"
 #include "presence/relation_codecs.h"
 
@@ -445,15 +446,7 @@ HRESULT CIMContactRelationMgr::OnStop() {
 
 HRESULT CIMContactRelationMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   if (!provider) return S_OK;
-  IUnknown* found = nullptr;
-  if (pointId == uuidof<IIMListUpdateSink>())
-    found = static_cast<IIMListUpdateSink*>(this);
-  else if (pointId == uuidof<ICSReceiverSink>())
-    found = static_cast<ICSReceiverSink*>(this);
-  if (!found) return S_OK;
-  found->AddRef();
-  *provider = found;
-  return S_OK;
+  return ProvideSelfAs<IIMListUpdateSink, ICSReceiverSink>(this, pointId, provider, S_OK);
 }
 
 }  // namespace presence

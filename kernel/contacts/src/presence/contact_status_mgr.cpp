@@ -4,6 +4,7 @@
 
 #include "common/timer.h"
 #include "common/vec_sink.h"
+#include "kernel/extension_provider.h"
 #include "port/messages.h"
 #include "presence/presence_util.h"
 #include "presence/status_codecs.h"
@@ -401,17 +402,7 @@ HRESULT CContactStatusMgr::OnStop() {
 
 HRESULT CContactStatusMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   if (!provider) return E_INVALIDARG;
-  IUnknown* found = nullptr;
-  if (pointId == uuidof<IIMLoginEventSink>())
-    found = static_cast<IIMLoginEventSink*>(this);
-  else if (pointId == uuidof<ICSReceiverSink>())
-    found = static_cast<ICSReceiverSink*>(this);
-  else if (pointId == uuidof<IContactRelationEvt>())
-    found = static_cast<IContactRelationEvt*>(this);
-  if (!found) return E_NOINTERFACE;
-  found->AddRef();
-  *provider = found;
-  return S_OK;
+  return ProvideSelfAs<IIMLoginEventSink, ICSReceiverSink, IContactRelationEvt>(this, pointId, provider, E_NOINTERFACE);
 }
 
 HRESULT CContactStatusMgr::OnReceive(DWORD subCommand, IBaseData*, IBuffer* body) {

@@ -3,6 +3,7 @@
 #include "interfaces/contact_searcher.h"
 #include "interfaces/recent_contacts.h"
 #include "kernel/contacts/contact_util.h"
+#include "kernel/extension_provider.h"
 #include "presence/presence_util.h"
 
 namespace presence {
@@ -34,19 +35,8 @@ HRESULT CCrossModuleLogic::OnRelationChanged(DWORD uin, DWORD oldType, DWORD new
 
 HRESULT CCrossModuleLogic::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   if (!provider) return E_INVALIDARG;
-  IUnknown* found = nullptr;
-  if (pointId == uuidof<IDiscussEventSink>())
-    found = static_cast<IDiscussEventSink*>(this);
-  else if (pointId == uuidof<IGroupEventSink>())
-    found = static_cast<IGroupEventSink*>(this);
-  else if (pointId == uuidof<IIMLoginEventSink>())
-    found = static_cast<IIMLoginEventSink*>(this);
-  else if (pointId == uuidof<IContactRelationEvt>())
-    found = static_cast<IContactRelationEvt*>(this);
-  if (!found) return E_NOINTERFACE;
-  found->AddRef();
-  *provider = found;
-  return S_OK;
+  return ProvideSelfAs<IDiscussEventSink, IGroupEventSink, IIMLoginEventSink, IContactRelationEvt>(
+      this, pointId, provider, E_NOINTERFACE);
 }
 
 }  // namespace presence

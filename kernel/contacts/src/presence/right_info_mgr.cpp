@@ -6,6 +6,7 @@
 #include "common/vec_sink.h"
 #include "interfaces/storage_registry.h"
 #include "kernel/contacts/contact_util.h"
+#include "kernel/extension_provider.h"
 #include "presence/presence_util.h"
 #include "presence/right_codecs.h"
 #include "shared/buffer.h"
@@ -312,10 +313,8 @@ HRESULT CRightInfoMgr::OnStop() {
 }
 
 HRESULT CRightInfoMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
-  if (!provider || pointId != uuidof<IIMListUpdateSink>()) return E_NOINTERFACE;
-  *provider = static_cast<IIMListUpdateSink*>(this);
-  AddRef();
-  return S_OK;
+  if (!provider) return E_NOINTERFACE;
+  return ProvideSelfAs<IIMListUpdateSink>(this, pointId, provider, E_NOINTERFACE);
 }
 
 }  // namespace presence

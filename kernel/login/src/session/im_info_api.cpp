@@ -1,5 +1,6 @@
 #include "im_info_api.h"
 
+#include "kernel/extension_provider.h"
 #include "kernel/version.h"
 #include "port/answer_as.h"
 #include "port/variant.h"
@@ -36,10 +37,7 @@ HRESULT CIMInfoAPI::GetInfo(LONG kind, VARIANT, VARIANT* result) {
 HRESULT CIMInfoAPI::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   if (!provider) return E_INVALIDARG;
   *provider = nullptr;
-  if (pointId != uuidof<IIMAPIObjectProvider>()) return E_FAIL;
-  *provider = static_cast<IIMAPIObjectProvider*>(this);
-  AddRef();
-  return S_OK;
+  return ProvideSelfAs<IIMAPIObjectProvider>(this, pointId, provider, E_FAIL);
 }
 
 HRESULT CIMInfoAPI::GetApiObject(BSTR name, LONG, IDispatch** object) {

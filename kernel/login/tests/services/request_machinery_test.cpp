@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "kernel/cs_request.h"
+#include "kernel/extension_provider.h"
 #include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 #include "services_core.h"
@@ -350,4 +351,30 @@ TEST(PushSink, IsProvidedOnlyAtTheReceiverPointWithOneMoreReference) {
   ASSERT_EQ(ProvidePushSink(uuidof<ICSReceiverSink>(), sink.get(), provider.Put(), E_POINTER), S_OK);
   EXPECT_EQ(provider.get(), static_cast<IUnknown*>(static_cast<ICSReceiverSink*>(sink.get())));
   EXPECT_EQ(sink->RefCount(), 2u);
+}
+
+TEST(SelfAsExtension, EachListedPointGetsItsOwnInterfaceWithOneMoreReference) {
+  const auto sink = CountingSink::Make();
+  ComPtr<IUnknown> provider;
+  ASSERT_EQ((ProvideSelfAs<ISinkHelper, IKeyedCallbackSink>(sink.get(), uuidof<IKeyedCallbackSink>(), provider.Put(),
+                                                            E_FAIL)),
+            S_OK);
+  EXPECT_EQ(provider.get(), static_cast<IUnknown*>(static_cast<IKeyedCallbackSink*>(sink.get())));
+  EXPECT_EQ(sink->RefCount(), 2u);
+
+  ASSERT_EQ((ProvideSelfAs<ISinkHelper, IKeyedCallbackSink>(sink.get(), uuidof<ISinkHelper>(), provider.Put(), E_FAIL)),
+            S_OK);
+  EXPECT_EQ(provider.get(), static_cast<IUnknown*>(static_cast<ISinkHelper*>(sink.get())));
+  EXPECT_EQ(sink->RefCount(), 2u);
+}
+
+TEST(SelfAsExtension, AnotherPointGetsTheGivenAnswerAndNothingHandedOut) {
+  const auto sink = CountingSink::Make();
+  IUnknown* const untouched = static_cast<ISinkHelper*>(sink.get());
+  IUnknown* provider = untouched;
+  for (const HRESULT answer : {S_OK, E_NOINTERFACE}) {
+    EXPECT_EQ(ProvideSelfAs<ISinkHelper>(sink.get(), uuidof<IKeyedCallbackSink>(), &provider, answer), answer);
+    EXPECT_EQ(provider, untouched);
+  }
+  EXPECT_EQ(sink->RefCount(), 1u);
 }

@@ -3,6 +3,7 @@
 #include "c2cpic/c2c_log.h"
 #include "discuss/callback_objects.h"
 #include "interfaces/msg_pack.h"
+#include "kernel/extension_provider.h"
 #include "kernel/messages/picture_names.h"
 #include "port/answer_as.h"
 #include "shared/base_data.h"
@@ -184,10 +185,7 @@ HRESULT CC2CImageTransferMgr::OnStop() {
 HRESULT CC2CImageTransferMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   if (!provider) return E_POINTER;
   *provider = nullptr;
-  if (pointId != uuidof<ILongCnnRequestHandler>()) return E_NOINTERFACE;
-  *provider = static_cast<ILongCnnRequestHandler*>(this);
-  AddRef();
-  return S_OK;
+  return ProvideSelfAs<ILongCnnRequestHandler>(this, pointId, provider, E_NOINTERFACE);
 }
 
 HRESULT CC2CImageTransferMgr::OnOwnStatus(LONG event, DWORD uin, IBaseData* record) {

@@ -11,6 +11,7 @@
 #include "discuss/discuss_codecs.h"
 #include "discuss/discuss_request.h"
 #include "interfaces/info_storage.h"
+#include "kernel/extension_provider.h"
 #include "kernel/messages/session_access.h"
 #include "port/answer_as.h"
 
@@ -277,9 +278,7 @@ HRESULT CDiscussMgr::OnStop() {
 HRESULT CDiscussMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {
   if (!provider) return E_POINTER;
   *provider = nullptr;
-  if (pointId != uuidof<IIMListUpdateSink>()) return E_NOINTERFACE;
-  *provider = ComPtr<IUnknown>(static_cast<IIMListUpdateSink*>(this)).Detach();
-  return S_OK;
+  return ProvideSelfAs<IIMListUpdateSink>(this, pointId, provider, E_NOINTERFACE);
 }
 
 HRESULT CDiscussMgr::OnListUpdate(LONG kind, IBaseArray* list) {
