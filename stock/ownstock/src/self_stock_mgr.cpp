@@ -82,6 +82,47 @@ ComPtr<IBaseData> ChangeResult(IBaseData* request, const QString* prompt = nullp
   return result;
 }
 
+// The log lines of a change's failures: on the network, without a reply (null: none), and
+// refused by the server.
+struct FailureLines {
+  const char16_t* network;
+  const char16_t* noReply;
+  const char16_t* refused;
+};
+
+constexpr FailureLines kAddOneLines{u"AddSelfStock_Finish fail0!(%d)", nullptr,
+                                    u"AddSelfStock_Finish fail1!(%u,%s,nNetRet:%d)"};
+constexpr FailureLines kDeleteOneLines{u"DelSelfStock_Finish fail0!(%d)", u"DelSelfStock_Finish fail1!(%d)",
+                                       u"DelSelfStock_Finish fail2!(%u,%s,nNetRet:%d)"};
+constexpr FailureLines kAddListLines{u"AddSelfStockList_Finish fail0!(%d)", u"AddSelfStockList_Finish fail1!(%d)",
+                                     u"AddSelfStockList_Finish fail2!(%u,%s,nNetRet:%d)"};
+constexpr FailureLines kDeleteListLines{u"DelSelfStockList_Finish fail0!(%d)", u"DelSelfStockList_Finish fail1!(%d)",
+                                        u"DelSelfStockList_Finish fail0!(%u,%s,nNetRet:%d)"};
+constexpr FailureLines kMoveLines{u"MoveSelfStockList_Finish fail0!(%d)", u"MoveSelfStockList_Finish fail1!(%d)",
+                                  u"UpdateFolderList_Finish fail0!(%u,%s,nNetRet:%d)"};
+
+// Ends `waiters` for a change that failed on the network, came back without a reply or was
+// refused by the server, and logs it; false when it succeeded, with the reply's text in
+// `message`, and the waiters still wait.
+bool EndFailedChange(CCallbackSinkList& waiters, LONG net, IBaseData* reply, IBaseData* request,
+                     const FailureLines& lines, QString& message) {
+  if (net != CallbackResult::Success) {
+    StockLog(lines.network, int(net));
+    waiters.Complete(net, ChangeResult(request).get());
+    return true;
+  }
+  if (!reply || !request) {
+    if (lines.noReply) StockLog(lines.noReply, int(net));
+    waiters.Complete(CallbackResult::Failed, ChangeResult(request).get());
+    return true;
+  }
+  const DWORD code = RetCodeOf(reply, 0, message);
+  if (code == 0) return false;
+  StockLog(lines.refused, unsigned(code), Wide(message), int(net));
+  waiters.Complete(CallbackResult::ServerError, ChangeResult(request, &message).get());
+  return true;
+}
+
 }  // namespace
 
 CSelfStockMgr::CSelfStockMgr()
@@ -341,24 +382,8 @@ void CSelfStockMgr::Finish(WORD subCommand, LONG net, IBaseData* reply, IBaseDat
 void CSelfStockMgr::FinishSingle(WORD subCommand, LONG net, IBaseData* reply, IBaseData* request) {
   const bool adding = subCommand == kAddSelfStock;
   CCallbackSinkList& waiters = adding ? m_addWaiters : m_deleteWaiters;
-  if (net != CallbackResult::Success) {
-    StockLog(adding ? u"AddSelfStock_Finish fail0!(%d)" : u"DelSelfStock_Finish fail0!(%d)", int(net));
-    waiters.Complete(net, ChangeResult(request).get());
-    return;
-  }
-  if (!reply || !request) {
-    if (!adding) StockLog(u"DelSelfStock_Finish fail1!(%d)", int(net));
-    waiters.Complete(CallbackResult::Failed, ChangeResult(request).get());
-    return;
-  }
   QString message;
-  const DWORD code = RetCodeOf(reply, 0, message);
-  if (code != 0) {
-    StockLog(adding ? u"AddSelfStock_Finish fail1!(%u,%s,nNetRet:%d)" : u"DelSelfStock_Finish fail2!(%u,%s,nNetRet:%d)",
-             unsigned(code), Wide(message), int(net));
-    waiters.Complete(CallbackResult::ServerError, ChangeResult(request, &message).get());
-    return;
-  }
+  if (EndFailedChange(waiters, net, reply, request, adding ? kAddOneLines : kDeleteOneLines, message)) return;
   StockKey key;
   DWORD folder = 0;
   (void)WireKeyOf(request, key);
@@ -370,33 +395,16 @@ void CSelfStockMgr::FinishSingle(WORD subCommand, LONG net, IBaseData* reply, IB
     ApplyRemoved(changes, folder, key);
   Announce(changes);
   StockTrace(
-      adding ? u"AddSelfStock_Finish succeed!(%d,%s,nNetRet:%d)" : u"DelSelfStock_Finish succeed!(%d,%s,nNetRet:%d)",
-      int(code), Wide(message), int(net));
+      adding ? u"AddSelfStock_Finish succeed!(%d,%s,nNetRet:%d)" : u"DelSelfStock_Finish succeed!(%d,%s,nNetRet:%d)", 0,
+      Wide(message), int(net));
   waiters.Complete(CallbackResult::Success, ChangeResult(request).get());
 }
 
 void CSelfStockMgr::FinishList(WORD subCommand, LONG net, IBaseData* reply, IBaseData* request) {
   const bool adding = subCommand == kAddSelfStockList;
   CCallbackSinkList& waiters = adding ? m_addListWaiters : m_deleteListWaiters;
-  if (net != CallbackResult::Success) {
-    StockLog(adding ? u"AddSelfStockList_Finish fail0!(%d)" : u"DelSelfStockList_Finish fail0!(%d)", int(net));
-    waiters.Complete(net, ChangeResult(request).get());
-    return;
-  }
-  if (!reply || !request) {
-    StockLog(adding ? u"AddSelfStockList_Finish fail1!(%d)" : u"DelSelfStockList_Finish fail1!(%d)", int(net));
-    waiters.Complete(CallbackResult::Failed, ChangeResult(request).get());
-    return;
-  }
   QString message;
-  const DWORD code = RetCodeOf(reply, 0, message);
-  if (code != 0) {
-    StockLog(adding ? u"AddSelfStockList_Finish fail2!(%u,%s,nNetRet:%d)"
-                    : u"DelSelfStockList_Finish fail0!(%u,%s,nNetRet:%d)",
-             unsigned(code), Wide(message), int(net));
-    waiters.Complete(CallbackResult::ServerError, ChangeResult(request, &message).get());
-    return;
-  }
+  if (EndFailedChange(waiters, net, reply, request, adding ? kAddListLines : kDeleteListLines, message)) return;
   ComPtr<IBaseArray> list;
   (void)request->GetArray(adding ? u"arrAddList" : u"arrDelList", list.Put());
   ChangeMap changes;
@@ -419,23 +427,8 @@ void CSelfStockMgr::FinishList(WORD subCommand, LONG net, IBaseData* reply, IBas
 }
 
 void CSelfStockMgr::FinishMove(LONG net, IBaseData* reply, IBaseData* request) {
-  if (net != CallbackResult::Success) {
-    StockLog(u"MoveSelfStockList_Finish fail0!(%d)", int(net));
-    m_moveWaiters.Complete(net, ChangeResult(request).get());
-    return;
-  }
-  if (!reply || !request) {
-    StockLog(u"MoveSelfStockList_Finish fail1!(%d)", int(net));
-    m_moveWaiters.Complete(CallbackResult::Failed, ChangeResult(request).get());
-    return;
-  }
   QString message;
-  const DWORD code = RetCodeOf(reply, 0, message);
-  if (code != 0) {
-    StockLog(u"UpdateFolderList_Finish fail0!(%u,%s,nNetRet:%d)", unsigned(code), Wide(message), int(net));
-    m_moveWaiters.Complete(CallbackResult::ServerError, ChangeResult(request, &message).get());
-    return;
-  }
+  if (EndFailedChange(m_moveWaiters, net, reply, request, kMoveLines, message)) return;
   ComPtr<IBaseArray> list;
   (void)request->GetArray(u"arrMoveList", list.Put());
   ChangeMap removals;
