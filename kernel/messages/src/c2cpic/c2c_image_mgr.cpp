@@ -21,14 +21,20 @@ namespace {
 const QString kImageFolder = u"UserDataImage:"_s;
 const QString kCustomFaceFolder = u"UserDataCustomFace:"_s;
 
-ComPtr<IIMMsgImage> PictureAt(IIMMsgPack* pack, LONG index) {
-  ComPtr<IIMMsgElement> element;
-  ComPtr<IIMMsgImage> image;
-  BYTE type = 0;
-  if (FAILED(pack->GetElem(index, element.Put())) || !element || FAILED(element->GetType(&type)) ||
-      type != MSG_ELEM_IMAGE || FAILED(element.As(image)))
-    return {};
-  return image;
+// The pack's picture elements, in order.
+std::vector<ComPtr<IIMMsgImage>> PicturesOf(IIMMsgPack* pack) {
+  LONG count = 0;
+  (void)pack->GetElemCount(&count);
+  std::vector<ComPtr<IIMMsgImage>> pictures;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IIMMsgElement> element;
+    ComPtr<IIMMsgImage> image;
+    BYTE type = 0;
+    if (SUCCEEDED(pack->GetElem(i, element.Put())) && element && SUCCEEDED(element->GetType(&type)) &&
+        type == MSG_ELEM_IMAGE && SUCCEEDED(element.As(image)) && image)
+      pictures.push_back(std::move(image));
+  }
+  return pictures;
 }
 
 QString PathOf(IIMMsgImage* image) {
@@ -78,12 +84,8 @@ HRESULT CC2CImageTransferMgr::SendImages(DWORD peer, IIMMsgPack* pack) {
     return E_INVALIDARG;
   }
   m_addressed.insert(peer);
-  LONG count = 0;
-  (void)pack->GetElemCount(&count);
   std::vector<PictureEntry> entries;
-  for (LONG i = 0; i < count; ++i) {
-    const ComPtr<IIMMsgImage> image = PictureAt(pack, i);
-    if (!image) continue;
+  for (const ComPtr<IIMMsgImage>& image : PicturesOf(pack)) {
     PictureEntry entry;
     entry.localPath = PathOf(image.get());
     entry.transferName = SendName(entry.localPath);
@@ -113,9 +115,7 @@ HRESULT CC2CImageTransferMgr::ReceiveImages(DWORD peer, IIMMsgPack* pack, DWORD,
   LONG count = 0;
   (void)pack->GetElemCount(&count);
   std::vector<PictureEntry> entries;
-  for (LONG i = 0; i < count; ++i) {
-    const ComPtr<IIMMsgImage> image = PictureAt(pack, i);
-    if (!image) continue;
+  for (const ComPtr<IIMMsgImage>& image : PicturesOf(pack)) {
     // The peer's name is trusted only as a content name: 32 hexadecimal digits and a picture
     // extension; the local file is named from those alone.
     PictureEntry entry;
