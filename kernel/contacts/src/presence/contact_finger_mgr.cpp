@@ -80,6 +80,28 @@ void FetchHeads(const ServiceSource& services, IBaseArray* heads) {
     (void)service->UpdateHeadsOfList(heads, nullptr);
 }
 
+// Whether the server refused: a "dwRetCode" other than 0, whose "strRetMsg" becomes the
+// result's fail prompt.
+bool RefusedInto(IBaseData* reply, IBaseData* result) {
+  if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) == 0) return false;
+  result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
+  return true;
+}
+
+// Fills the result's new "arResults" with one record per element of the reply's "arResult",
+// each written by `fill(element, record)`.
+template <typename Fill>
+void FillResults(IBaseData* reply, IBaseData* result, Fill fill) {
+  ComPtr<IBaseArray> results;
+  if (FAILED(result->CreateArray(u"arResults", results.Put())) || !results) return;
+  const ComPtr<IBaseArray> found = ReadArray(reply, u"arResult");
+  const UINT count = CountOf(found.get());
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> record;
+    if (SUCCEEDED(results->CreateData(record.Put())) && record) fill(ArrayItem(found.get(), i).get(), record.get());
+  }
+}
+
 }  // namespace
 
 CContactFingerMgr::CContactFingerMgr(ServiceSource services)
@@ -249,23 +271,15 @@ void CContactFingerMgr::OnConditionReply(IBaseData* reply, IBaseData* request) {
   ComPtr<IBaseData> result = NewData();
   if (!result) return;
   (void)BaseData::CopyValue(request, result.get(), u"cSearchType", u"cSearchType");
-  if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) != 0) {
+  if (RefusedInto(reply, result.get())) {
     Log(kTag, u"条件查找失败！"_s);
-    result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
     m_searchWaiters.Complete(CallbackResult::ServerError, result.get());
     return;
   }
-  ComPtr<IBaseArray> results;
-  (void)result->CreateArray(u"arResults", results.Put());
-  const ComPtr<IBaseArray> found = ReadArray(reply, u"arResult");
-  const UINT count = CountOf(found.get());
-  for (UINT i = 0; i < count && results; ++i) {
-    const ComPtr<IBaseData> item = ArrayItem(found.get(), i);
-    ComPtr<IBaseData> hit;
-    if (FAILED(results->CreateData(hit.Put())) || !hit) continue;
-    hit->SetDword(u"dwUin", ReadDword(item.get(), u"uin"));
-    hit->SetWord(u"wStatus", ReadByte(item.get(), u"status", 255));
-  }
+  FillResults(reply, result.get(), [](IBaseData* item, IBaseData* hit) {
+    hit->SetDword(u"dwUin", ReadDword(item, u"uin"));
+    hit->SetWord(u"wStatus", ReadByte(item, u"status", 255));
+  });
   m_searchWaiters.Complete(CallbackResult::Success, result.get());
 }
 
@@ -279,10 +293,7 @@ void CContactFingerMgr::OnAccountReply(IBaseData* reply, IBaseData* request) {
   const QString account = ReadStr(request, u"search_key");
   ComPtr<IBaseData> result = NewData();
   if (!result) return FinishAccount(key, CallbackResult::Failed, nullptr);
-  if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) != 0) {
-    result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
-    return FinishAccount(key, CallbackResult::ServerError, result.get());
-  }
+  if (RefusedInto(reply, result.get())) return FinishAccount(key, CallbackResult::ServerError, result.get());
   const BYTE found = ReadByte(reply, u"is_find");
   result->SetBool(u"bIsFind", found == 1 ? 1 : 0);
   if (found != 1) return FinishAccount(key, CallbackResult::Failed, result.get());
@@ -299,22 +310,14 @@ void CContactFingerMgr::OnAccountReply(IBaseData* reply, IBaseData* request) {
 void CContactFingerMgr::OnFoundUsersReply(IBaseData* reply) {
   ComPtr<IBaseData> result = NewData();
   if (!result) return;
-  if (ReadDword(reply, u"dwRetCode", 0xFFFFFFFF) != 0) {
+  if (RefusedInto(reply, result.get())) {
     Log(kTag, u"拉到查找到的好友资料失败！"_s);
-    result->SetStr(u"@CallbackResult_strFailPrompt", BaseData::Wide(ReadStr(reply, u"strRetMsg")));
     m_foundWaiters.Complete(CallbackResult::ServerError, result.get());
     return;
   }
-  ComPtr<IBaseArray> results;
-  (void)result->CreateArray(u"arResults", results.Put());
   const ComPtr<IBaseArray> heads = NewArray();
-  const ComPtr<IBaseArray> found = ReadArray(reply, u"arResult");
-  const UINT count = CountOf(found.get());
-  for (UINT i = 0; i < count && results; ++i) {
-    ComPtr<IBaseData> hit;
-    if (SUCCEEDED(results->CreateData(hit.Put())))
-      (void)ConvertFoundUser(m_services, ArrayItem(found.get(), i).get(), hit.get(), heads.get());
-  }
+  FillResults(reply, result.get(),
+              [&](IBaseData* item, IBaseData* hit) { (void)ConvertFoundUser(m_services, item, hit, heads.get()); });
   m_foundWaiters.Complete(CallbackResult::Success, result.get());
   FetchHeads(m_services, heads.get());
 }
