@@ -4,38 +4,26 @@
 
 namespace kernel {
 
-void CServerListCodec::DescribeRequest() {
-  EncodeField(u"ServerType", BVT_BYTE);
-  EncodeField(u"ServerNetWorkType", BVT_BYTE);
+template <const ServerListFields& Fields>
+void CServerListCodecOf<Fields>::DescribeRequest() {
+  EncodeField(Fields.serverType, BVT_BYTE);
+  EncodeField(Fields.netType, BVT_BYTE);
 }
 
-void CServerListCodec::DescribeReply(IBaseData*) {
+template <const ServerListFields& Fields>
+void CServerListCodecOf<Fields>::DescribeReply(IBaseData*) {
   if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
-  DecodeBeginArray(u"arrResult", 1, TRUE);
-  DecodeArrayMember(u"cNetType", BVT_BYTE);
+  DecodeBeginArray(Fields.list, 1, TRUE);
+  DecodeArrayMember(Fields.recordNetType, BVT_BYTE);
   SetByteOrder(FALSE, TRUE);
-  DecodeArrayMember(u"dwServerIP", BVT_DWORD);
+  DecodeArrayMember(Fields.address, BVT_DWORD);
   SetByteOrder(TRUE, TRUE);
-  DecodeArrayMember(u"wServerPort", BVT_WORD);
+  DecodeArrayMember(Fields.port, BVT_WORD);
   DecodeArrayMember(u"wServerNetWorkType", BVT_BYTE);
   DecodeEndArray();
 }
 
-void CMiscServerListCodec::DescribeRequest() {
-  EncodeField(u"cType", BVT_BYTE);
-  EncodeField(u"cNetWorkType", BVT_BYTE);
-}
-
-void CMiscServerListCodec::DescribeReply(IBaseData*) {
-  if (!DecodeReplyHead(u"dwRetCode", u"strRetMsg")) return;
-  DecodeBeginArray(u"arrServerInfo", 1, TRUE);
-  DecodeArrayMember(u"NET_TYPE", BVT_BYTE);
-  SetByteOrder(FALSE, TRUE);
-  DecodeArrayMember(u"SERVER_IP", BVT_DWORD);
-  SetByteOrder(TRUE, TRUE);
-  DecodeArrayMember(u"SERVER_PORT", BVT_WORD);
-  DecodeArrayMember(u"wServerNetWorkType", BVT_BYTE);
-  DecodeEndArray();
-}
+template class CServerListCodecOf<kServerListFields>;
+template class CServerListCodecOf<kMiscServerListFields>;
 
 }  // namespace kernel
