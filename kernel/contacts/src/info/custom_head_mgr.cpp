@@ -178,13 +178,7 @@ HRESULT CCustomHeadEx::CancelSelfHead(IKeyedSinkBase* sink) {
   return S_OK;
 }
 
-HRESULT CCustomHeadEx::CancelHead(DWORD uin, IKeyedSinkBase* sink) {
-  if (uin == 0)
-    m_singleWaiters.RemoveSinkEverywhere(sink);
-  else
-    m_singleWaiters.RemoveSink(uin, sink);
-  return S_OK;
-}
+HRESULT CCustomHeadEx::CancelHead(DWORD uin, IKeyedSinkBase* sink) { return m_singleWaiters.WithdrawAt(uin, sink); }
 
 HRESULT CCustomHeadEx::OnSingleDone(LONG code, DWORD uin, IBaseData* data) {
   if (!m_singleWaiters.IsPending(uin)) {

@@ -100,6 +100,12 @@ class ZV_API CKeyedSinkMap {
     RemoveSinkEverywhere(sink);
     return S_OK;
   }
+  // Withdraw from one key, or from every key for key 0.
+  HRESULT WithdrawAt(DWORD key, IKeyedSinkBase* sink) {
+    if (key == 0) return Withdraw(sink);
+    RemoveSink(key, sink);
+    return S_OK;
+  }
   // Tells every waiting sink -6 with its key, releases them and empties the pending set.
   void Clear();
 

@@ -266,6 +266,21 @@ TEST(SinkLists, KeyedMapPendingMarksAndRemovals) {
   EXPECT_EQ(a->RefCount(), 1u);
 }
 
+TEST(SinkLists, KeyedMapWithdrawsAtOneKeyOrEveryKeyForZero) {
+  const auto a = CountingSink::Make();
+  IKeyedSinkBase* sink = static_cast<IKeyedCallbackSink*>(a.get());
+  CKeyedSinkMap map;
+  for (const DWORD key : {1, 2, 3}) map.AddSink(key, sink);
+  EXPECT_EQ(map.WithdrawAt(1, sink), S_OK);
+  map.CompleteKey(CallbackResult::Success, 1, nullptr);
+  map.CompleteKey(CallbackResult::Success, 2, nullptr);
+  EXPECT_EQ(a->keys, std::vector<DWORD>{2});
+  EXPECT_EQ(map.WithdrawAt(0, sink), S_OK);
+  map.CompleteKey(CallbackResult::Success, 3, nullptr);
+  EXPECT_EQ(a->keys, std::vector<DWORD>{2});
+  EXPECT_EQ(a->RefCount(), 1u);
+}
+
 // A waiter that asks again from inside its call-back, as a caller refreshing on an answer does.
 class AskingAgain final : public ComObject<AskingAgain, SingleThreadCount, ISinkHelper, IKeyedCallbackSink> {
  public:

@@ -207,11 +207,7 @@ HRESULT CCustomGroupHeadEx::Fetch(DWORD group, BOOL force, IKeyedSinkBase* sink)
 }
 
 HRESULT CCustomGroupHeadEx::RemoveFetchSink(DWORD group, IKeyedSinkBase* sink) {
-  if (group == 0)
-    m_waiting.RemoveSinkEverywhere(sink);
-  else
-    m_waiting.RemoveSink(group, sink);
-  return S_OK;
+  return m_waiting.WithdrawAt(group, sink);
 }
 
 HRESULT CCustomGroupHeadEx::FetchMany(IBaseArray* groups, IKeyedSinkBase* sink, DWORD* request) {
