@@ -34,8 +34,7 @@ HRESULT CStkDayKLine::OnStop() {
 }
 
 HRESULT CStkDayKLine::SetDayKLineInterest(WORD index, BOOL add) {
-  LONG& count = m_interest[index];
-  count = add ? count + 1 : std::max<LONG>(0, count - 1);
+  (void)m_interest.Count(index, add);
   return S_OK;
 }
 
@@ -115,8 +114,7 @@ void CStkDayKLine::Store(WORD index, IBaseData* reply) {
   (void)list->Clear();
   (void)records->CopyTo(list.get());
   (void)m_query.Aspect()->SetModified();
-  const auto interest = m_interest.find(index);
-  if (interest == m_interest.end() || interest->second <= 0) return;
+  if (!m_interest.IsWanted(index)) return;
   for (IStkDayKLineSink* sink : CVecSink<IStkDayKLineSink>())
     (void)sink->OnDayKLineDataUpdate(index, first, last, records.get());
 }

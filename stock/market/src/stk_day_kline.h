@@ -4,9 +4,8 @@
 // stock's callers only. Main thread only.
 #pragma once
 
-#include <map>
-
 #include "fast_codec_holder.h"
+#include "interest_counts.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
 #include "port/visibility.h"
@@ -42,7 +41,7 @@ class ZV_TEST_API CStkDayKLine
   void Finish(LONG code, WORD index, IBaseData* reply);
   void Store(WORD index, IBaseData* reply);
 
-  std::map<WORD, LONG> m_interest;
+  InterestCounts m_interest;
   CFastCodecHolder m_codec;
   CStockIndexQuery m_query;
 };

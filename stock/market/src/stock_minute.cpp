@@ -59,8 +59,7 @@ HRESULT CStockMinute::OnStart() {
 }
 
 HRESULT CStockMinute::SubscribeMinute(DWORD index, BOOL subscribe) {
-  LONG& count = m_interest[index];
-  count = subscribe ? count + 1 : std::max<LONG>(0, count - 1);
+  (void)m_interest.Count(index, subscribe);
   return S_OK;
 }
 
@@ -184,8 +183,7 @@ ComPtr<IBaseArray> CStockMinute::StoredList(DWORD index, bool create) {
 }
 
 void CStockMinute::TellListeners(DWORD index, IBaseArray* points) {
-  const auto interest = m_interest.find(index);
-  if (interest == m_interest.end() || interest->second <= 0) return;
+  if (!m_interest.IsWanted(index)) return;
   for (IStockMinuteEvent* sink : CVecSink<IStockMinuteEvent>()) (void)sink->OnMinuteDataUpdated(index, points);
 }
 
@@ -226,10 +224,7 @@ HRESULT CStockMinute::ClearMinuteUpdateFlags() {
 }
 
 HRESULT CStockMinute::UpdateAllSubscribedMinuteData() {
-  std::vector<DWORD> watched;
-  for (const auto& [index, count] : m_interest)
-    if (count > 0) watched.push_back(index);
-  for (DWORD index : watched) (void)UpdateMinuteData(index, nullptr);
+  for (DWORD index : m_interest.Wanted()) (void)UpdateMinuteData(index, nullptr);
   return S_OK;
 }
 

@@ -12,6 +12,7 @@
 #include <QTimeZone>
 
 #include "fast_codec_holder.h"
+#include "interest_counts.h"
 #include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
 #include "kernel/sink_lists.h"
@@ -67,7 +68,7 @@ class ZV_TEST_API CStockMinute
 
   ServiceSource m_services;
   QTimeZone m_zone = QTimeZone::systemTimeZone();
-  std::map<DWORD, LONG> m_interest;
+  InterestCounts m_interest;
   CKeyedSinkMap m_pending;
   std::map<DWORD, std::vector<ComPtr<IBaseData>>> m_replies;
   std::set<DWORD> m_updated;

@@ -3,15 +3,11 @@
 namespace stock {
 
 void SubscriptionBook::Count(DWORD index, bool subscribe) {
-  LONG& count = m_counts[index];
-  if (subscribe) {
-    if (count++ == 0) m_toAdd.insert(index);
-  } else if (count == 1) {
-    count = 0;
+  const LONG before = m_interest.Count(index, subscribe);
+  if (subscribe && before == 0)
+    m_toAdd.insert(index);
+  else if (!subscribe && before == 1)
     m_toRemove.insert(index);
-  } else if (count > 1) {
-    --count;
-  }
 }
 
 SubscriptionBook::Changes SubscriptionBook::TakeChanges() {
@@ -25,16 +21,8 @@ SubscriptionBook::Changes SubscriptionBook::TakeChanges() {
   return changes;
 }
 
-std::vector<DWORD> SubscriptionBook::Active() const {
-  std::vector<DWORD> active;
-  for (const auto& [index, count] : m_counts)
-    if (count > 0) active.push_back(index);
-  return active;
-}
+std::vector<DWORD> SubscriptionBook::Active() const { return m_interest.Wanted(); }
 
-bool SubscriptionBook::IsActive(DWORD index) const {
-  const auto it = m_counts.find(index);
-  return it != m_counts.end() && it->second > 0;
-}
+bool SubscriptionBook::IsActive(DWORD index) const { return m_interest.IsWanted(index); }
 
 }  // namespace stock

@@ -3,10 +3,10 @@
 // both since the last commit is neither.
 #pragma once
 
-#include <map>
 #include <set>
 #include <vector>
 
+#include "interest_counts.h"
 #include "port/types.h"
 
 namespace stock {
@@ -27,7 +27,7 @@ class SubscriptionBook {
   bool IsActive(DWORD index) const;
 
  private:
-  std::map<DWORD, LONG> m_counts;
+  InterestCounts m_interest;
   std::set<DWORD> m_toAdd;
   std::set<DWORD> m_toRemove;
 };
