@@ -10,6 +10,7 @@
 #include "interfaces/self_stock.h"
 #include "interfaces/service_ticket.h"
 #include "interfaces/stock_reference.h"
+#include "kernel/answer_value.h"
 #include "kernel/contacts/contact_util.h"
 #include "kernel/cs_request.h"
 #include "kernel/receiver_sink_adapter.h"
@@ -184,11 +185,7 @@ HRESULT CStockCenter::Logout() {
 
 BOOL CStockCenter::IsAutoReloginStopped() { return !m_autoRelogin->IsRunning(); }
 
-HRESULT CStockCenter::GetNextReloginTick(DWORD* tick) {
-  if (!tick) return E_POINTER;
-  *tick = m_autoRelogin->NextTick();
-  return S_OK;
-}
+HRESULT CStockCenter::GetNextReloginTick(DWORD* tick) { return AnswerValue(tick, m_autoRelogin->NextTick()); }
 
 HRESULT CStockCenter::RaiseMarketNetbroken(LONG) {
   if (m_stockOnline) (void)m_market.keeper->InternalRaiseNetbroken();

@@ -4,6 +4,7 @@
 #include "fast_body.h"
 #include "interfaces/info_storage.h"
 #include "interfaces/stock.h"
+#include "kernel/answer_value.h"
 #include "kernel/cs_request.h"
 #include "market_packets.h"
 #include "port/bstr.h"
@@ -288,17 +289,9 @@ HRESULT CStockReference::GetPreClosePx(DWORD index, DWORD* price) {
   return S_OK;
 }
 
-HRESULT CStockReference::GetTradeDate(DWORD* date) {
-  if (!date) return E_POINTER;
-  *date = m_tradeDate;
-  return S_OK;
-}
+HRESULT CStockReference::GetTradeDate(DWORD* date) { return AnswerValue(date, m_tradeDate); }
 
-HRESULT CStockReference::GetReferenceVer(DWORD* version) {
-  if (!version) return E_POINTER;
-  *version = m_refVersion;
-  return S_OK;
-}
+HRESULT CStockReference::GetReferenceVer(DWORD* version) { return AnswerValue(version, m_refVersion); }
 
 HRESULT CStockReference::SetPreClosePx(DWORD index, DWORD price) {
   m_preClose[index] = price;

@@ -7,6 +7,7 @@
 #include "group/group_store.h"
 #include "interfaces/contact_info.h"
 #include "interfaces/info_storage.h"
+#include "kernel/answer_value.h"
 #include "kernel/contacts/contact_util.h"
 #include "port/messages.h"
 #include "shared/base_data.h"
@@ -191,11 +192,7 @@ HRESULT CGroupMemberMgr::GetSelfRole(BOOL* admin, BOOL* owner) {
   return GetMemberRole(ContactUtil::GetSelfUin(m_services), admin, owner);
 }
 
-HRESULT CGroupMemberMgr::GetOwnerUin(DWORD* uin) {
-  if (!uin) return E_POINTER;
-  *uin = m_ownerUin;
-  return S_OK;
-}
+HRESULT CGroupMemberMgr::GetOwnerUin(DWORD* uin) { return AnswerValue(uin, m_ownerUin); }
 
 HRESULT CGroupMemberMgr::SetOwnerUin(DWORD uin) {
   if (uin == m_ownerUin) return S_FALSE;

@@ -5,6 +5,7 @@
 #include "group/group_info_mgr.h"
 #include "group/group_member_mgr.h"
 #include "group/group_room_mgr.h"
+#include "kernel/answer_value.h"
 
 namespace groups {
 
@@ -71,11 +72,7 @@ HRESULT CGroup::GetClassInfo(ITypeInfo** info) {
   return E_NOTIMPL;
 }
 
-HRESULT CGroup::GetGroupId(DWORD* id) {
-  if (!id) return E_POINTER;
-  *id = m_number;
-  return S_OK;
-}
+HRESULT CGroup::GetGroupId(DWORD* id) { return AnswerValue(id, m_number); }
 
 HRESULT CGroup::GetMemberMgr(IGroupMemberMgr** manager) { return HandOut<IGroupMemberMgr>(m_members, manager); }
 HRESULT CGroup::GetInfoMgr(IGroupInfoMgr** manager) { return HandOut<IGroupInfoMgr>(m_info, manager); }

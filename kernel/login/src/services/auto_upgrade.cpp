@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include "kernel/answer_value.h"
 #include "kernel/version.h"
 #include "port/local_server.h"
 #include "port/module.h"
@@ -74,11 +75,7 @@ HRESULT CAutoUpGrade::SetPromptSink(IUpgradePromptSink* sink) {
   return S_OK;
 }
 
-HRESULT CAutoUpGrade::GetBuildNumber(DWORD* build) {
-  if (!build) return E_POINTER;
-  *build = Version::GetBuildNumber();
-  return S_OK;
-}
+HRESULT CAutoUpGrade::GetBuildNumber(DWORD* build) { return AnswerValue(build, Version::GetBuildNumber()); }
 
 HRESULT CAutoUpGrade::GetVersionText(BSTR* text) {
   if (!text) return E_POINTER;
@@ -139,11 +136,7 @@ HRESULT CAutoUpGrade::WriteUpgradeSettings() {
   return ok ? S_OK : E_FAIL;
 }
 
-HRESULT CAutoUpGrade::GetUpgradeType(DWORD* type) {
-  if (!type) return E_POINTER;
-  *type = m_upgradeType;
-  return S_OK;
-}
+HRESULT CAutoUpGrade::GetUpgradeType(DWORD* type) { return AnswerValue(type, m_upgradeType); }
 
 LONG CAutoUpGrade::Prompt(IBaseData* data, LONG* answer) {
   if (!m_promptSink) return 0;

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "kernel/answer_value.h"
 #include "services/msg_chain_impl.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -147,11 +148,7 @@ bool CMsgChain::LeaveOwner(ComPtr<CMsgChain>& ownerReference) {
   return true;
 }
 
-HRESULT CMsgChain::GetCount(DWORD* count) {
-  if (!count) return E_POINTER;
-  *count = DWORD(m_messages.size());
-  return S_OK;
-}
+HRESULT CMsgChain::GetCount(DWORD* count) { return AnswerValue(count, DWORD(m_messages.size())); }
 
 HRESULT CMsgChain::GetMsgIds(IBaseArray** ids) {
   if (!ids) return E_POINTER;

@@ -15,6 +15,7 @@
 #include "interfaces/contact_status.h"
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/service_ticket.h"
+#include "kernel/answer_value.h"
 #include "kernel/version.h"
 #include "login_codecs.h"
 #include "network/net_helper.h"
@@ -102,23 +103,11 @@ HRESULT CIMCenter::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown**
 
 // ---- facts ----
 
-HRESULT CIMCenter::IsLogining(BOOL* logining) {
-  if (!logining) return E_POINTER;
-  *logining = SigningIn() ? 1 : 0;
-  return S_OK;
-}
+HRESULT CIMCenter::IsLogining(BOOL* logining) { return AnswerValue(logining, SigningIn() ? 1 : 0); }
 
-HRESULT CIMCenter::GetUin(DWORD* uin) {
-  if (!uin) return E_POINTER;
-  *uin = m_dwUin;
-  return S_OK;
-}
+HRESULT CIMCenter::GetUin(DWORD* uin) { return AnswerValue(uin, m_dwUin); }
 
-HRESULT CIMCenter::GetNetType(BYTE* netType) {
-  if (!netType) return E_POINTER;
-  *netType = m_cNetType;
-  return S_OK;
-}
+HRESULT CIMCenter::GetNetType(BYTE* netType) { return AnswerValue(netType, m_cNetType); }
 
 HRESULT CIMCenter::GetAccount(BSTR* account) {
   if (!account) return E_POINTER;
@@ -144,11 +133,7 @@ HRESULT CIMCenter::GetLoginData(IBuffer** data) {
   return S_OK;
 }
 
-HRESULT CIMCenter::GetStatus(WORD* status) {
-  if (!status) return E_POINTER;
-  *status = m_wStatus_Login;
-  return S_OK;
-}
+HRESULT CIMCenter::GetStatus(WORD* status) { return AnswerValue(status, m_wStatus_Login); }
 
 HRESULT CIMCenter::GetTicket(BSTR* ticket) {
   if (!ticket) return E_POINTER;
@@ -166,11 +151,7 @@ HRESULT CIMCenter::GetBalanceServer(BSTR* address, WORD* port) {
   return S_OK;
 }
 
-HRESULT CIMCenter::GetLoginSuccTimes(LONG* times) {
-  if (!times) return E_POINTER;
-  *times = m_nLoginSuccTimes;
-  return S_OK;
-}
+HRESULT CIMCenter::GetLoginSuccTimes(LONG* times) { return AnswerValue(times, m_nLoginSuccTimes); }
 
 WORD CIMCenter::OwnStatus() const {
   WORD status = 255;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "kernel/answer_value.h"
 #include "kernel/cs_request.h"
 #include "kernel/extension_provider.h"
 #include "kernel/receiver_sink_adapter.h"
@@ -392,4 +393,14 @@ TEST(SelfAsExtension, AnotherPointGetsTheGivenAnswerAndNothingHandedOut) {
     EXPECT_EQ(provider, untouched);
   }
   EXPECT_EQ(sink->RefCount(), 1u);
+}
+
+TEST(AnswerValue, ReachesTheOutPointerOrRefusesWithoutOne) {
+  EXPECT_EQ(AnswerValue(static_cast<WORD*>(nullptr), WORD(7)), E_POINTER);
+  WORD word = 0;
+  EXPECT_EQ(AnswerValue(&word, WORD(0xFFFF)), S_OK);
+  EXPECT_EQ(word, 0xFFFF);
+  LONG count = 5;
+  EXPECT_EQ(AnswerValue(&count, LONG(-1)), S_OK);
+  EXPECT_EQ(count, -1);
 }

@@ -1,3 +1,4 @@
+#include "kernel/answer_value.h"
 #include "kernel/messages/msg_util.h"
 #include "msg_history_objects.h"
 #include "shared/buffer.h"
@@ -90,11 +91,7 @@ void CMsgRecordList::UpdateCachedAttributes(LONG id, IBaseData* attributes) {
   if (it != m_cache.end()) it->second.attributes = attributes;
 }
 
-HRESULT CMsgRecordList::GetKey(LONG* key) {
-  if (!key) return E_POINTER;
-  *key = m_key;
-  return S_OK;
-}
+HRESULT CMsgRecordList::GetKey(LONG* key) { return AnswerValue(key, m_key); }
 
 HRESULT CMsgRecordList::SetData(IBaseData* data) {
   m_data = data;
@@ -155,11 +152,7 @@ HRESULT CMsgRecordList::GetRecord(LONG id, IIMMsgPack** pack, IBaseData** attrib
   return S_OK;
 }
 
-HRESULT CMsgRecordList::GetRecordCount(LONG* count) {
-  if (!count) return E_POINTER;
-  *count = LONG(m_ids.size());
-  return S_OK;
-}
+HRESULT CMsgRecordList::GetRecordCount(LONG* count) { return AnswerValue(count, LONG(m_ids.size())); }
 
 HRESULT CMsgRecordList::AddRecord(IIMMsgPack* pack, IBaseData* attributes, LONG* id) {
   if (!pack || !attributes || !id) return E_FAIL;

@@ -1,6 +1,7 @@
 #include "interfaces/callback_sinks.h"
 #include "interfaces/info_storage.h"
 #include "interfaces/storage_registry.h"
+#include "kernel/answer_value.h"
 #include "msg_log.h"
 #include "port/answer_as.h"
 #include "presence/presence_util.h"
@@ -123,11 +124,7 @@ HRESULT CTempSessionMgr::SetRefuseMsg(DWORD refuse) {
   return S_OK;
 }
 
-HRESULT CTempSessionMgr::GetRefuseMsg(DWORD* refuse) {
-  if (!refuse) return E_POINTER;
-  *refuse = m_refuse;
-  return S_OK;
-}
+HRESULT CTempSessionMgr::GetRefuseMsg(DWORD* refuse) { return AnswerValue(refuse, m_refuse); }
 
 HRESULT CTempSessionMgr::OnServerPush(DWORD, IBaseData* header, IBuffer* body) {
   if (m_refuse) return S_OK;
