@@ -9,6 +9,7 @@
 #include "kernel/groups/group_events.h"
 #include "kernel/groups/group_ret_codes.h"
 #include "kernel/groups/room_events.h"
+#include "kernel/join_or_send.h"
 #include "kernel/web/contact_queries.h"
 #include "network/net_helper.h"
 #include "room/room_replies.h"
@@ -530,33 +531,23 @@ void FetchGroupInfoAgain(IGroup* group) {
 }  // namespace
 
 HRESULT CGroupAdmMgr::QuitGroup(IGroupRequestCallback* callback) {
-  if (m_quitWaiters.IsBusy()) {
-    m_quitWaiters.Add(callback);
-    return S_OK;
-  }
-  const ComPtr<IBaseData> request = NewRequest();
-  ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(GroupPacket::SetGroupMsgType, packet.Put()))) return E_FAIL;
-  (void)request->SetByte(u"cGroupMsgType", kQuitMsgType);
-  if (!GroupCmd::SendRequest(m_services, GroupCmd::kSetGroupMsgType, request.get(), packet.get(), m_adapter.get()))
-    return E_FAIL;
-  m_quitWaiters.Add(callback);
-  return S_OK;
+  return JoinOrSend(m_quitWaiters, callback, S_OK, [this] {
+    const ComPtr<IBaseData> request = NewRequest();
+    ComPtr<IProtocolParseBase> packet;
+    if (!request || FAILED(GroupPackets::Create(GroupPacket::SetGroupMsgType, packet.Put()))) return false;
+    (void)request->SetByte(u"cGroupMsgType", kQuitMsgType);
+    return GroupCmd::SendRequest(m_services, GroupCmd::kSetGroupMsgType, request.get(), packet.get(), m_adapter.get());
+  });
 }
 
 HRESULT CGroupAdmMgr::DiscardGroup(IGroupRequestCallback* callback) {
-  if (m_discardWaiters.IsBusy()) {
-    m_discardWaiters.Add(callback);
-    return S_OK;
-  }
-  const ComPtr<IBaseData> request = NewRequest();
-  ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(GroupPacket::DiscardGroup, packet.Put()))) return E_FAIL;
-  (void)request->SetStr(u"CSGROUP_strGroupDiscardMsg", u"");
-  if (!GroupCmd::SendRequest(m_services, GroupCmd::kDiscardGroup, request.get(), packet.get(), m_adapter.get()))
-    return E_FAIL;
-  m_discardWaiters.Add(callback);
-  return S_OK;
+  return JoinOrSend(m_discardWaiters, callback, S_OK, [this] {
+    const ComPtr<IBaseData> request = NewRequest();
+    ComPtr<IProtocolParseBase> packet;
+    if (!request || FAILED(GroupPackets::Create(GroupPacket::DiscardGroup, packet.Put()))) return false;
+    (void)request->SetStr(u"CSGROUP_strGroupDiscardMsg", u"");
+    return GroupCmd::SendRequest(m_services, GroupCmd::kDiscardGroup, request.get(), packet.get(), m_adapter.get());
+  });
 }
 
 HRESULT CGroupAdmMgr::AnswerJoinRequest(DWORD requester, IBaseData* answer, IGroupMemberRequestCallback* callback) {

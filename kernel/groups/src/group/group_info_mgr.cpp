@@ -8,6 +8,7 @@
 #include "kernel/groups/group_events.h"
 #include "kernel/groups/group_packets.h"
 #include "kernel/groups/group_ret_codes.h"
+#include "kernel/join_or_send.h"
 #include "shared/base_data.h"
 
 namespace groups {
@@ -94,28 +95,17 @@ bool CGroupInfoMgr::SendGetGroupInfo(bool firstLogin) {
 }
 
 HRESULT CGroupInfoMgr::FetchInfo(IGroupRequestCallback* callback) {
-  if (m_infoWaiters.IsBusy()) {
-    m_infoWaiters.Add(callback);
-    return S_FALSE;
-  }
-  if (!SendGetGroupInfo(!m_fetched)) return E_FAIL;
-  m_infoWaiters.Add(callback);
-  return S_OK;
+  return JoinOrSend(m_infoWaiters, callback, S_FALSE, [this] { return SendGetGroupInfo(!m_fetched); });
 }
 
 HRESULT CGroupInfoMgr::FetchInfoSeq(IGroupRequestCallback* callback) {
-  if (m_seqWaiters.IsBusy()) {
-    m_seqWaiters.Add(callback);
-    return S_OK;
-  }
-  ComPtr<IBaseData> request = NewData();
-  ComPtr<IProtocolParseBase> packet;
-  if (!request || FAILED(GroupPackets::Create(GroupPacket::GetGroupInfoSeq, packet.Put()))) return E_FAIL;
-  (void)request->SetDword(u"dwGroupId", m_number);
-  if (!GroupCmd::SendRequest(m_services, GroupCmd::kGetGroupInfoSeq, request.get(), packet.get(), m_adapter.get()))
-    return E_FAIL;
-  m_seqWaiters.Add(callback);
-  return S_OK;
+  return JoinOrSend(m_seqWaiters, callback, S_OK, [this] {
+    ComPtr<IBaseData> request = NewData();
+    ComPtr<IProtocolParseBase> packet;
+    if (!request || FAILED(GroupPackets::Create(GroupPacket::GetGroupInfoSeq, packet.Put()))) return false;
+    (void)request->SetDword(u"dwGroupId", m_number);
+    return GroupCmd::SendRequest(m_services, GroupCmd::kGetGroupInfoSeq, request.get(), packet.get(), m_adapter.get());
+  });
 }
 
 HRESULT CGroupInfoMgr::DispatchReply(IBaseData* reply, IBaseData* request) {

@@ -9,6 +9,7 @@
 #include "interfaces/info_storage.h"
 #include "kernel/groups/group_cmd.h"
 #include "kernel/groups/group_packets.h"
+#include "kernel/join_or_send.h"
 #include "shared/base_data.h"
 
 namespace groups {
@@ -64,13 +65,7 @@ bool CGroupRoomMgr::SendGetRoomList() {
 }
 
 HRESULT CGroupRoomMgr::FetchRoomList(IGroupRequestCallback* callback) {
-  if (m_waiters.IsBusy()) {
-    m_waiters.Add(callback);
-    return S_FALSE;
-  }
-  if (!SendGetRoomList()) return E_FAIL;
-  m_waiters.Add(callback);
-  return S_OK;
+  return JoinOrSend(m_waiters, callback, S_FALSE, [this] { return SendGetRoomList(); });
 }
 
 HRESULT CGroupRoomMgr::DispatchReply(IBaseData* reply, IBaseData* request) {

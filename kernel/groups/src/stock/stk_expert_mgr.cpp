@@ -13,6 +13,7 @@
 #include "interfaces/info_storage.h"
 #include "interfaces/miniblog_current.h"
 #include "kernel/cs_request.h"
+#include "kernel/join_or_send.h"
 #include "list/group_values.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
@@ -96,21 +97,16 @@ HRESULT CStkExpertMgr::RefreshStkExpertList() {
 }
 
 HRESULT CStkExpertMgr::FetchStkExperList(ISinkHelper* callback) {
-  if (m_waiters.IsBusy()) {
-    m_waiters.Add(callback);
-    return S_OK;
-  }
-  ComPtr<IBaseData> request;
-  if (CsCmd::MakeCmdData(kExpertCommand, kExpertListSubCommand, request.Put()) && request) {
-    request->SetByte(u"bType", 3);
-    request->SetWord(u"wNum", 5);
-    if (SUCCEEDED(CsCmd::SendWithCoder<CStkExpertListCodec>(request.get(), m_adapter.get()))) {
-      m_waiters.Add(callback);
-      return S_OK;
+  return JoinOrSend(m_waiters, callback, S_OK, [this] {
+    ComPtr<IBaseData> request;
+    if (CsCmd::MakeCmdData(kExpertCommand, kExpertListSubCommand, request.Put()) && request) {
+      request->SetByte(u"bType", 3);
+      request->SetWord(u"wNum", 5);
+      if (SUCCEEDED(CsCmd::SendWithCoder<CStkExpertListCodec>(request.get(), m_adapter.get()))) return true;
     }
-  }
-  Log(2, u"DORASSERT", u"CStkExpertMgr::FetchStkExperList"_s);
-  return E_FAIL;
+    Log(2, u"DORASSERT", u"CStkExpertMgr::FetchStkExperList"_s);
+    return false;
+  });
 }
 
 HRESULT CStkExpertMgr::OnReply(IBaseData* reply, IBaseData* request) {

@@ -13,6 +13,7 @@
 #include "kernel/contacts/contact_util.h"
 #include "kernel/groups/group_cmd.h"
 #include "kernel/groups/group_packets.h"
+#include "kernel/join_or_send.h"
 #include "list/contact_names.h"
 #include "list/group_values.h"
 #include "shared/base_data.h"
@@ -260,11 +261,7 @@ HRESULT CStockQuestionMgr::UpdateQuestionCount(ISinkHelper* callback) {
 
 HRESULT CStockQuestionMgr::JoinOrSend(CCallbackSinkList& waiters, WORD subCommand, IBaseData* request,
                                       ISinkHelper* callback) {
-  if (waiters.IsBusy()) {
-    waiters.Add(callback);
-    return S_FALSE;
-  }
-  return SendAwaiting(waiters, subCommand, request, callback);
+  return ::JoinOrSend(waiters, callback, S_FALSE, [&] { return request && Send(subCommand, request); });
 }
 
 HRESULT CStockQuestionMgr::SendAwaiting(CCallbackSinkList& waiters, WORD subCommand, IBaseData* request,
@@ -275,17 +272,13 @@ HRESULT CStockQuestionMgr::SendAwaiting(CCallbackSinkList& waiters, WORD subComm
 }
 
 HRESULT CStockQuestionMgr::UpdateAllStockQuestion(ISinkHelper* callback) {
-  if (m_refreshWaiters.IsBusy()) {
-    m_refreshWaiters.Add(callback);
-    return S_OK;
-  }
-  for (int identity = 0; identity < 2; ++identity) {
-    m_pages[identity].clear();
-    m_complete[identity] = false;
-  }
-  if (!RequestPage(StockQuestionIdentity::kUser, {})) return E_FAIL;
-  m_refreshWaiters.Add(callback);
-  return S_OK;
+  return ::JoinOrSend(m_refreshWaiters, callback, S_OK, [this] {
+    for (int identity = 0; identity < 2; ++identity) {
+      m_pages[identity].clear();
+      m_complete[identity] = false;
+    }
+    return RequestPage(StockQuestionIdentity::kUser, {});
+  });
 }
 
 bool CStockQuestionMgr::RequestPage(BYTE identity, const QByteArray& cookie) {

@@ -5,6 +5,7 @@
 #include "kernel/answer_value.h"
 #include "kernel/cs_request.h"
 #include "kernel/extension_provider.h"
+#include "kernel/join_or_send.h"
 #include "kernel/receiver_sink_adapter.h"
 #include "kernel/sink_lists.h"
 #include "services_core.h"
@@ -403,4 +404,29 @@ TEST(AnswerValue, ReachesTheOutPointerOrRefusesWithoutOne) {
   LONG count = 5;
   EXPECT_EQ(AnswerValue(&count, LONG(-1)), S_OK);
   EXPECT_EQ(count, -1);
+}
+
+TEST(JoinOrSend, SendsOnceJoinsWhileUnderWayAndKeepsNoSinkOfAFailedSend) {
+  const auto first = CountingSink::Make();
+  const auto second = CountingSink::Make();
+  const auto unsent = CountingSink::Make();
+  CCallbackSinkList waiters;
+  int sends = 0;
+  const auto goesOut = [&] {
+    ++sends;
+    return true;
+  };
+  const auto staysHome = [&] {
+    ++sends;
+    return false;
+  };
+  EXPECT_EQ(JoinOrSend(waiters, static_cast<ISinkHelper*>(unsent.get()), S_FALSE, staysHome), E_FAIL);
+  EXPECT_FALSE(waiters.IsBusy());
+  EXPECT_EQ(JoinOrSend(waiters, static_cast<ISinkHelper*>(first.get()), S_FALSE, goesOut), S_OK);
+  EXPECT_EQ(JoinOrSend(waiters, static_cast<ISinkHelper*>(second.get()), S_FALSE, goesOut), S_FALSE);
+  EXPECT_EQ(sends, 2);
+  waiters.Complete(CallbackResult::Success, nullptr);
+  EXPECT_EQ(first->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_EQ(second->codes, std::vector<LONG>{CallbackResult::Success});
+  EXPECT_TRUE(unsent->codes.empty());
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kernel/contacts/contact_util.h"
+#include "kernel/join_or_send.h"
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 
@@ -39,20 +40,16 @@ CSpitefulReportMgr::~CSpitefulReportMgr() {
 
 HRESULT CSpitefulReportMgr::Report(DWORD uin, IBaseData* report, ISinkHelper* sink) {
   if (!report || uin == ContactUtil::GetSelfUin(m_services)) return E_INVALIDARG;
-  if (m_waiters.IsBusy()) {
-    m_waiters.Add(sink);
-    return S_FALSE;
-  }
-  const BYTE kind = contacts::ReadByte(report, u"cType", 0);
-  ComPtr<IBaseData> request;
-  if (!CsCmd::MakeCmdData(kReportCommand, kReportSubCommand, request.Put()) || !request) return E_FAIL;
-  request->SetDword(u"uin", contacts::ReadDword(report, u"uin", 0));
-  request->SetByte(u"cType", kind);
-  request->SetDword(u"dwGroupID", ConcernsGroup(kind) ? contacts::ReadDword(report, u"dwGroupID", 0) : 0);
-  request->SetStr(u"content", BaseData::Wide(contacts::ReadStr(report, u"content")));
-  if (FAILED(SendData<CCSSpitefulReportCodec>(request.get(), m_adapter.get()))) return E_FAIL;
-  m_waiters.Add(sink);
-  return S_OK;
+  return JoinOrSend(m_waiters, sink, S_FALSE, [&] {
+    const BYTE kind = contacts::ReadByte(report, u"cType", 0);
+    ComPtr<IBaseData> request;
+    if (!CsCmd::MakeCmdData(kReportCommand, kReportSubCommand, request.Put()) || !request) return false;
+    request->SetDword(u"uin", contacts::ReadDword(report, u"uin", 0));
+    request->SetByte(u"cType", kind);
+    request->SetDword(u"dwGroupID", ConcernsGroup(kind) ? contacts::ReadDword(report, u"dwGroupID", 0) : 0);
+    request->SetStr(u"content", BaseData::Wide(contacts::ReadStr(report, u"content")));
+    return SUCCEEDED(SendData<CCSSpitefulReportCodec>(request.get(), m_adapter.get()));
+  });
 }
 
 HRESULT CSpitefulReportMgr::OnReply(IBaseData* reply, IBaseData* request) {
