@@ -1,10 +1,23 @@
 #include "stock_push_data_mgr.h"
 
+#include <functional>
+
 #include "interfaces/stock.h"
 #include "stock_log.h"
 #include "stock_services.h"
 
 namespace stock {
+namespace {
+
+// Tells the stock centre something the channels heard: 0, or 1 without the centre.
+HRESULT TellStockCenter(const ServiceSource& services, const std::function<void(IStockCenter&)>& tell) {
+  const ComPtr<IStockCenter> center = FindService<IStockCenter>(services);
+  if (!center) return 1;
+  tell(*center);
+  return 0;
+}
+
+}  // namespace
 
 // A processor's event sink forwarding to one pair of the manager's handlers; detached, it
 // forwards nothing.
@@ -70,23 +83,16 @@ HRESULT CStockPushDataMgr::OnMarketPush(WORD command, IBaseData* push, IBaseData
       if (const ComPtr<IStockRadarChart> radar = FindService<IStockRadarChart>(m_services))
         (void)radar->RadarChartDataUpdate(command, push, outData, outObject);
       return 0;
-    case MKT_NOTIFY_INIT: {
+    case MKT_NOTIFY_INIT:
       StockLog(u"收到MKT_NOTIFY_INIT消息！");
-      const ComPtr<IStockCenter> center = FindService<IStockCenter>(m_services);
-      if (!center) return 1;
-      (void)center->InternalOnMarketInitNotice();
-      return 0;
-    }
+      return TellStockCenter(m_services, [](IStockCenter& center) { (void)center.InternalOnMarketInitNotice(); });
     default:
       return 0;
   }
 }
 
 HRESULT CStockPushDataMgr::OnMarketClose(LONG error) {
-  const ComPtr<IStockCenter> center = FindService<IStockCenter>(m_services);
-  if (!center) return 1;
-  (void)center->RaiseMarketNetbroken(error);
-  return 0;
+  return TellStockCenter(m_services, [error](IStockCenter& center) { (void)center.RaiseMarketNetbroken(error); });
 }
 
 HRESULT CStockPushDataMgr::OnRebuildPush(WORD command, IBaseData*, IBaseData**, IUnknown**) {
@@ -95,10 +101,7 @@ HRESULT CStockPushDataMgr::OnRebuildPush(WORD command, IBaseData*, IBaseData**, 
 }
 
 HRESULT CStockPushDataMgr::OnRebuildClose(LONG error) {
-  const ComPtr<IStockCenter> center = FindService<IStockCenter>(m_services);
-  if (!center) return 1;
-  (void)center->RaiseRebuildNetbroken(error);
-  return 0;
+  return TellStockCenter(m_services, [error](IStockCenter& center) { (void)center.RaiseRebuildNetbroken(error); });
 }
 
 }  // namespace stock
