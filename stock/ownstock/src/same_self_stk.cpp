@@ -12,7 +12,7 @@
 namespace stock {
 
 CSameSelfStk::CSameSelfStk()
-    : m_query(
+    : CKeyedQueryComponent(
           KeyedQueryKind{kSameSelfStock, u"SameSelfStk", kStoredKeysField, u"dwToUin", KeyWidth::Dword,
                          u"CSameSelfStk::UpdateSameSelfStk", u"CSameSelfStk::CsUpdateSameSelfStk_OnTimeOut",
                          u"UpdateSameSelfStk成功：dwUin=%ld", u"UpdateSameSelfStk失败：dwUin=%ld，遗言：%s。"},
@@ -20,11 +20,6 @@ CSameSelfStk::CSameSelfStk()
           [](DWORD uin) {
             for (ISameSelfStkEvent* sink : CVecSink<ISameSelfStkEvent>()) (void)sink->OnSameSelfStkUpdated(uin);
           }) {}
-
-HRESULT CSameSelfStk::OnStop() {
-  m_query.Stop();
-  return S_OK;
-}
 
 HRESULT CSameSelfStk::GetSameSelfStk(DWORD uin, IBaseArray** keys) { return m_query.GetList(uin, keys); }
 

@@ -5,38 +5,29 @@
 // thread only.
 #pragma once
 
-#include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
-#include "keyed_query.h"
+#include "keyed_query_component.h"
 #include "port/visibility.h"
-#include "shared/service_source.h"
 
 namespace stock {
 
 inline constexpr CLSID CLSID_CSameSelfStk = "{EBBDF326-1757-4330-B8D3-D2385D1BC1AA}"_guid;
 
-class ZV_TEST_API CSameSelfStk
-    : public ComObject<CSameSelfStk, SingleThreadCount, ISameSelfStk, DispatchStub<IIMObject>> {
+class ZV_TEST_API CSameSelfStk : public CKeyedQueryComponent<CSameSelfStk, ISameSelfStk> {
  public:
   CSameSelfStk();
-  void SetServiceSource(ServiceSource source) { m_query.SetServiceSource(std::move(source)); }
 
   // ISameSelfStk
   HRESULT GetSameSelfStk(DWORD uin, IBaseArray** keys) override;
   // E_INVALIDARG for user 0; E_FAIL when a new request cannot be sent (the sink is not kept).
   HRESULT UpdateSameSelfStk(DWORD uin, IUnknown* sink) override;
   HRESULT CancelSameSelfStk(DWORD uin, IUnknown* sink) override;
-  // IIMObject: the stop tells the waiters -6 and drops later answers.
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override;
 
  protected:
   ~CSameSelfStk() override = default;
 
  private:
   HRESULT StoreShared(DWORD uin, IBaseData* reply);
-
-  CKeyedQuery m_query;
 };
 
 }  // namespace stock

@@ -14,7 +14,7 @@ constexpr const char16_t* kRankKey = u"arrRankDataList";
 }  // namespace
 
 CSelfStkRank::CSelfStkRank()
-    : m_query(
+    : CKeyedQueryComponent(
           KeyedQueryKind{kSelfStockRank, u"SelfStkRank", kRankKey, u"wRankType", KeyWidth::Word,
                          u"CSelfStkRank::UpdateSelfStkRank", u"CSelfStkRank::CsUpdateSelfStkRank_OnTimeOut",
                          u"UpdateSelfStkRank成功：dwRankType=%d", u"UpdateSelfStkRank失败：dwRankType=%d，遗言：%s。"},
@@ -27,11 +27,6 @@ CSelfStkRank::CSelfStkRank()
           [](DWORD type) {
             for (ISelfStkRankEvent* sink : CVecSink<ISelfStkRankEvent>()) (void)sink->OnSelfStkRankUpdated(type);
           }) {}
-
-HRESULT CSelfStkRank::OnStop() {
-  m_query.Stop();
-  return S_OK;
-}
 
 HRESULT CSelfStkRank::GetSelfStkRank(DWORD type, IBaseArray** list) { return m_query.GetList(type, list); }
 

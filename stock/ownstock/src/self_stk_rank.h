@@ -4,21 +4,17 @@
 // rank type as key. Main thread only.
 #pragma once
 
-#include "interfaces/platform_core.h"
 #include "interfaces/stock.h"
-#include "keyed_query.h"
+#include "keyed_query_component.h"
 #include "port/visibility.h"
-#include "shared/service_source.h"
 
 namespace stock {
 
 inline constexpr CLSID CLSID_CSelfStkRank = "{6D4FB128-7648-40CD-B9B6-3B02AE92F340}"_guid;
 
-class ZV_TEST_API CSelfStkRank
-    : public ComObject<CSelfStkRank, SingleThreadCount, ISelfStkRank, DispatchStub<IIMObject>> {
+class ZV_TEST_API CSelfStkRank : public CKeyedQueryComponent<CSelfStkRank, ISelfStkRank> {
  public:
   CSelfStkRank();
-  void SetServiceSource(ServiceSource source) { m_query.SetServiceSource(std::move(source)); }
 
   // ISelfStkRank
   HRESULT GetSelfStkRank(DWORD type, IBaseArray** list) override;
@@ -26,15 +22,9 @@ class ZV_TEST_API CSelfStkRank
   // cannot be sent (the sink is not kept).
   HRESULT UpdateSelfStkRank(DWORD type, IUnknown* sink) override;
   HRESULT CancelSelfStkRank(DWORD type, IUnknown* sink) override;
-  // IIMObject: the stop tells the waiters -6 and drops later answers.
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override;
 
  protected:
   ~CSelfStkRank() override = default;
-
- private:
-  CKeyedQuery m_query;
 };
 
 }  // namespace stock
