@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "widgetry/paint_messages.h"
+
 using namespace widgetry;
 
 namespace {
@@ -217,13 +219,10 @@ void CVolumeSlider::Paint(CDC* dc) {
 }
 
 LRESULT CVolumeSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerPaintMessages(message, wParam, [this](CDC* dc) { Paint(dc); }))
+    return *answer;
   const int x = GET_X_LPARAM(lParam);
   switch (message) {
-    case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
-      return 0;
-    case WM_ERASEBKGND:
-      return TRUE;
     case WM_LBUTTONDOWN:
       if (m_enabled) OnPress(x);
       break;
