@@ -52,6 +52,27 @@ WORD StatusOf(const ServiceSource& services, DWORD uin) {
   return status;
 }
 
+using HitSearch = HRESULT (IContactSearcher::*)(BSTR, IBaseArray**);
+using HitName = QString (*)(const ServiceSource&, DWORD);
+
+// The rows of a group or discussion search: each hit's number from `idField`, its name as the
+// lists show it.
+std::vector<tagSearchItem> NamedHits(const ServiceSource& services, HitSearch search, const QString& text,
+                                     const char16_t* idField, HitName name, int kind) {
+  std::vector<tagSearchItem> rows;
+  const auto searcher = FindService<IContactSearcher>(services);
+  ComPtr<IBaseArray> hits;
+  if (!searcher || FAILED((searcher.get()->*search)(BStr(text).get(), hits.Put())) || !hits) return rows;
+  ForEachData(hits.get(), [&](IBaseData* hit) {
+    tagSearchItem row;
+    (void)hit->GetDword(idField, &row.id);
+    row.text = name(services, row.id);
+    row.kind = kind;
+    rows.push_back(std::move(row));
+  });
+  return rows;
+}
+
 }  // namespace
 
 CSearchList::CSearchList() : CSearchList(widgetry::PlatformService) {}
@@ -240,29 +261,15 @@ QString CSearchList::GetRemark(DWORD uin) const {
 }
 
 void CSearchList::SearchGroup(const QString& text) {
-  const auto searcher = FindService<IContactSearcher>(m_services);
-  ComPtr<IBaseArray> hits;
-  if (!searcher || FAILED(searcher->SearchGroups(BStr(text).get(), hits.Put())) || !hits) return;
-  ForEachData(hits.get(), [this](IBaseData* hit) {
-    tagSearchItem row;
-    (void)hit->GetDword(u"dwGroupId", &row.id);
-    row.text = nb::GroupName(m_services, row.id);
-    row.kind = tagSearchItem::Group;
+  for (tagSearchItem& row :
+       NamedHits(m_services, &IContactSearcher::SearchGroups, text, u"dwGroupId", nb::GroupName, tagSearchItem::Group))
     AddRow(std::move(row));
-  });
 }
 
 void CSearchList::SearchDiscuss(const QString& text) {
-  const auto searcher = FindService<IContactSearcher>(m_services);
-  ComPtr<IBaseArray> hits;
-  if (!searcher || FAILED(searcher->SearchDiscussions(BStr(text).get(), hits.Put())) || !hits) return;
-  ForEachData(hits.get(), [this](IBaseData* hit) {
-    tagSearchItem row;
-    (void)hit->GetDword(u"dwDiscussId", &row.id);
-    row.text = nb::DiscussName(m_services, row.id);
-    row.kind = tagSearchItem::Discussion;
+  for (tagSearchItem& row : NamedHits(m_services, &IContactSearcher::SearchDiscussions, text, u"dwDiscussId",
+                                      nb::DiscussName, tagSearchItem::Discussion))
     AddRow(std::move(row));
-  });
 }
 
 void CSearchList::SearchStock(const QString& text) {

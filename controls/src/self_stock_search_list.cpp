@@ -12,6 +12,7 @@
 #include "service_lookups.h"
 #include "shared/base_data.h"
 #include "widgetry/messages.h"
+#include "widgetry/paint_messages.h"
 #include "widgetry/search_list_ctrl.h"
 #include "widgetry_service.h"
 
@@ -261,6 +262,7 @@ void CSelfStockSearchList::RaisePick(int row) {
 }
 
 LRESULT CSelfStockSearchList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerEraseWith(*this, message, wParam, RGB(255, 255, 255))) return *answer;
   switch (message) {
     case WM_KILLFOCUS: {
       CWnd* next = CWnd::GetFocus();
@@ -284,14 +286,6 @@ LRESULT CSelfStockSearchList::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         dc->DrawText(u"无匹配结果"_s, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
       }
       return 0;
-    }
-    case WM_ERASEBKGND: {
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) {
-        CRect client;
-        GetClientRect(&client);
-        dc->FillSolidRect(client, RGB(255, 255, 255));
-      }
-      return TRUE;
     }
     case WM_MOUSEWHEEL:
       ScrollBy(-SHORT(HIWORD(DWORD(wParam))));

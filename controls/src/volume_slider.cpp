@@ -5,21 +5,32 @@
 
 #include <QWidget>
 
+#include "widgetry/paint_messages.h"
+
 using namespace widgetry;
 
 namespace {
 
+// How a picture's see-through colour is chosen: none, a given colour, or with kMaskFromPixel
+// the colour of the pixel at the mask point.
+struct PieceMask {
+  BOOL transparent;
+  COLORREF colour;
+  int x;
+  int y;
+};
+
 // Loads a picture with the skin's key colour see-through, as every skin picture marks its
 // see-through pixels with it; a transparent piece also loses its mask colour, or the colour of
 // the pixel at the mask point.
-bool LoadPiece(CBitmap& target, const QString& file, BOOL transparent, COLORREF maskColour, int maskX, int maskY) {
+bool LoadPiece(CBitmap& target, const QString& file, const PieceMask& mask) {
   QImage image = port::ui::LoadImage(file, std::nullopt);
   if (image.isNull()) return false;
   COLORREF key = CLR_INVALID;
-  if (transparent) {
-    key = maskColour;
-    if (maskColour == kMaskFromPixel && image.valid(maskX, maskY)) {
-      const QRgb pixel = image.pixel(maskX, maskY);
+  if (mask.transparent) {
+    key = mask.colour;
+    if (mask.colour == kMaskFromPixel && image.valid(mask.x, mask.y)) {
+      const QRgb pixel = image.pixel(mask.x, mask.y);
       key = RGB(qRed(pixel), qGreen(pixel), qBlue(pixel));
     }
     port::ui::ApplyKeyColour(image, key);
@@ -29,24 +40,36 @@ bool LoadPiece(CBitmap& target, const QString& file, BOOL transparent, COLORREF 
   return true;
 }
 
+enum class PairLoad { Cleared, Loaded, Failed };
+
+// Loads a picture and its optional second form (the active track, the pressed thumb). An empty
+// first file clears both; when the second form does not load, the first picture is dropped too
+// and the second keeps what it held.
+PairLoad LoadPair(CBitmap& first, CBitmap& second, const QString& firstFile, const QString& secondFile,
+                  const PieceMask& mask) {
+  if (firstFile.isEmpty()) {
+    first.DeleteObject();
+    second.DeleteObject();
+    return PairLoad::Cleared;
+  }
+  CBitmap loadedFirst;
+  if (!LoadPiece(loadedFirst, firstFile, mask)) return PairLoad::Failed;
+  CBitmap loadedSecond;
+  if (!secondFile.isEmpty() && !LoadPiece(loadedSecond, secondFile, mask)) {
+    first.DeleteObject();
+    return PairLoad::Failed;
+  }
+  first = loadedFirst;
+  second = loadedSecond;
+  return PairLoad::Loaded;
+}
+
 }  // namespace
 
 BOOL CVolumeSlider::SetChannelImages(const QString& track, const QString& active, BOOL transparent, COLORREF maskColour,
                                      int maskX, int maskY) {
-  if (track.isEmpty()) {
-    m_track.DeleteObject();
-    m_active.DeleteObject();
-    return TRUE;
-  }
-  CBitmap loadedTrack;
-  if (!LoadPiece(loadedTrack, track, transparent, maskColour, maskX, maskY)) return FALSE;
-  CBitmap loadedActive;
-  if (!active.isEmpty() && !LoadPiece(loadedActive, active, transparent, maskColour, maskX, maskY)) {
-    m_track.DeleteObject();
-    return FALSE;
-  }
-  m_track = loadedTrack;
-  m_active = loadedActive;
+  const PairLoad load = LoadPair(m_track, m_active, track, active, {transparent, maskColour, maskX, maskY});
+  if (load != PairLoad::Loaded) return load == PairLoad::Cleared ? TRUE : FALSE;
   m_width = m_track.Width();
   m_height = m_track.Height();
   if (m_hWnd) (void)SetWindowPos(static_cast<const CWnd*>(nullptr), 0, 0, m_width, m_height, SWP_NOMOVE | SWP_NOZORDER);
@@ -55,20 +78,8 @@ BOOL CVolumeSlider::SetChannelImages(const QString& track, const QString& active
 
 BOOL CVolumeSlider::SetThumbImages(const QString& thumb, const QString& pressed, BOOL transparent, COLORREF maskColour,
                                    int maskX, int maskY) {
-  if (thumb.isEmpty()) {
-    m_thumb.DeleteObject();
-    m_pressed.DeleteObject();
-    return TRUE;
-  }
-  CBitmap loadedThumb;
-  if (!LoadPiece(loadedThumb, thumb, transparent, maskColour, maskX, maskY)) return FALSE;
-  CBitmap loadedPressed;
-  if (!pressed.isEmpty() && !LoadPiece(loadedPressed, pressed, transparent, maskColour, maskX, maskY)) {
-    m_thumb.DeleteObject();
-    return FALSE;
-  }
-  m_thumb = loadedThumb;
-  m_pressed = loadedPressed;
+  const PairLoad load = LoadPair(m_thumb, m_pressed, thumb, pressed, {transparent, maskColour, maskX, maskY});
+  if (load != PairLoad::Loaded) return load == PairLoad::Cleared ? TRUE : FALSE;
   if (m_track.IsNull()) TakeClientSize();
   return TRUE;
 }
@@ -208,13 +219,10 @@ void CVolumeSlider::Paint(CDC* dc) {
 }
 
 LRESULT CVolumeSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerPaintMessages(message, wParam, [this](CDC* dc) { Paint(dc); }))
+    return *answer;
   const int x = GET_X_LPARAM(lParam);
   switch (message) {
-    case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
-      return 0;
-    case WM_ERASEBKGND:
-      return TRUE;
     case WM_LBUTTONDOWN:
       if (m_enabled) OnPress(x);
       break;

@@ -90,6 +90,33 @@ TEST_F(VolumeSliderTest, AnEmptyRangeOrAShortTrackKeepsTheThumbAtTheLeft) {
   EXPECT_EQ(slider.ValueAt(8), 1);
 }
 
+// Each case starts from the fixture's 10-pixel thumb. A main picture that does not load keeps
+// the old pair; a second form that does not load drops the new main picture as well.
+TEST_F(VolumeSliderTest, PicturePairsLoadWholeOrNotAtAll) {
+  const QString wide = picture(u"wide_thumb.bmp"_s, 12, kThumbColour);
+  const QString missing = dir.filePath(u"missing.bmp"_s);
+  struct Case {
+    const char* name;
+    QString thumb;
+    QString pressed;
+    BOOL result;
+    int thumbWidth;
+  };
+  const Case cases[] = {
+      {"both load", wide, wide, TRUE, 12},
+      {"no pressed form", wide, QString(), TRUE, 12},
+      {"empty thumb clears", QString(), wide, TRUE, 0},
+      {"thumb missing", missing, QString(), FALSE, 10},
+      {"pressed missing", wide, missing, FALSE, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(slider.SetThumbImages(picture(u"thumb.bmp"_s, 10, kThumbColour), QString(), FALSE));
+    EXPECT_EQ(slider.SetThumbImages(c.thumb, c.pressed, FALSE), c.result) << c.name;
+    EXPECT_EQ(slider.ThumbWidth(), c.thumbWidth) << c.name;
+  }
+  EXPECT_FALSE(slider.SetChannelImages(picture(u"track2.bmp"_s, 60, kTrackColour), missing, FALSE));
+}
+
 TEST_F(VolumeSliderTest, APressBesideTheThumbJumpsAndTheReleaseReports) {
   mouse(WM_LBUTTONDOWN, 50);
   EXPECT_TRUE(slider.IsDragging());

@@ -153,20 +153,10 @@ class WebEnginePage final : public lookkit::WebPage {
   QString ToHtml() const override { return {}; }
   QString SelectedText() const override { return m_view->selectedText(); }
   void RunEdit(Edit command) override {
-    switch (command) {
-      case Edit::Cut:
-        m_page->triggerAction(QWebEnginePage::Cut);
-        break;
-      case Edit::Copy:
-        m_page->triggerAction(QWebEnginePage::Copy);
-        break;
-      case Edit::Paste:
-        m_page->triggerAction(QWebEnginePage::Paste);
-        break;
-      case Edit::SelectAll:
-        m_page->triggerAction(QWebEnginePage::SelectAll);
-        break;
-    }
+    // In the order of Edit.
+    static constexpr QWebEnginePage::WebAction kActions[] = {QWebEnginePage::Cut, QWebEnginePage::Copy,
+                                                             QWebEnginePage::Paste, QWebEnginePage::SelectAll};
+    m_page->triggerAction(kActions[static_cast<int>(command)]);
   }
   void SetScrollBarsVisible(bool visible) override {
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, visible);

@@ -7,47 +7,35 @@
 namespace homedeck::cards {
 namespace {
 
-class PersonCard final : public panels::HoverCard {
+// Reloads a card for its id; a person card also asks the server for the contact again.
+void Reload(CMiniCard& card) { card.Refresh(TRUE); }
+void Reload(CGroupMiniCard& card) { card.Refresh(); }
+
+// A panel's hover card over a card window whose member `kIdMember` holds what it shows.
+template <typename Card, auto kIdMember>
+class HoverCardOver final : public panels::HoverCard {
  public:
-  explicit PersonCard(std::shared_ptr<CardServices> services) : m_card(std::move(services)) {}
+  explicit HoverCardOver(std::shared_ptr<CardServices> services) : m_card(std::move(services)) {}
   bool Create() { return m_card.CreateCard() != FALSE; }
 
-  void SetId(DWORD id) override { m_card.m_uin = id; }
-  DWORD Id() const override { return m_card.m_uin; }
+  void SetId(DWORD id) override { m_card.*kIdMember = id; }
+  DWORD Id() const override { return m_card.*kIdMember; }
   void SetPending(bool pending) override { m_card.m_pending = pending; }
   bool Hovered() const override { return m_card.m_hovered; }
   bool Visible() const override { return m_card.IsWindowVisible() != FALSE; }
   void Refresh() override {
-    m_card.Refresh(TRUE);
+    Reload(m_card);
     m_card.UpdateWindow();
   }
   void ShowBeside(int top, const CRect& anchor) override { m_card.ShowBeside(top, anchor); }
   void Hide() override { m_card.HideCard(); }
 
  private:
-  CMiniCard m_card;
+  Card m_card;
 };
 
-class GroupHoverCard final : public panels::HoverCard {
- public:
-  explicit GroupHoverCard(std::shared_ptr<CardServices> services) : m_card(std::move(services)) {}
-  bool Create() { return m_card.CreateCard() != FALSE; }
-
-  void SetId(DWORD id) override { m_card.m_group = id; }
-  DWORD Id() const override { return m_card.m_group; }
-  void SetPending(bool pending) override { m_card.m_pending = pending; }
-  bool Hovered() const override { return m_card.m_hovered; }
-  bool Visible() const override { return m_card.IsWindowVisible() != FALSE; }
-  void Refresh() override {
-    m_card.Refresh();
-    m_card.UpdateWindow();
-  }
-  void ShowBeside(int top, const CRect& anchor) override { m_card.ShowBeside(top, anchor); }
-  void Hide() override { m_card.HideCard(); }
-
- private:
-  CGroupMiniCard m_card;
-};
+using PersonCard = HoverCardOver<CMiniCard, &CMiniCard::m_uin>;
+using GroupHoverCard = HoverCardOver<CGroupMiniCard, &CGroupMiniCard::m_group>;
 
 class GroupPanelCard final : public group::GroupCard {
  public:

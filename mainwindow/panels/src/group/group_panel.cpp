@@ -420,12 +420,24 @@ void CGroupPanel::ShowBlankMenu(int x, int y) {
   const auto entry = [this](UINT command, const QString& key) { return new CMenuXPText(command, m_core->Text(key)); };
   const auto mark = [common](BYTE value) { return common == value ? MF_CHECKED : MF_UNCHECKED; };
 
+  // The common receive settings: the command, the setting it shows checked, its text and the
+  // value it asks for.
+  struct CommonSetting {
+    UINT command;
+    BYTE shown;
+    const char16_t* key;
+    BYTE value;
+  };
+  static constexpr CommonSetting kCommonSettings[] = {
+      {kCmdUseOwner, 5, u"Group_Menu_UseOwner", 0},
+      {kCmdAllMsgAccept, 6, u"Group_Menu_AllMsgAccept", 1},
+      {kCmdAllMsgNotTip, 7, u"Group_Menu_AllMsgNotTip", 2},
+      {kCmdAllMsgNot, 9, u"Group_MenuAll_MsgNot", 4},
+  };
   auto* settings = new CMenuXP;
   settings->CreatePopupMenu();
-  settings->AppendODMenu(mark(5), entry(kCmdUseOwner, u"Group_Menu_UseOwner"_s));
-  settings->AppendODMenu(mark(6), entry(kCmdAllMsgAccept, u"Group_Menu_AllMsgAccept"_s));
-  settings->AppendODMenu(mark(7), entry(kCmdAllMsgNotTip, u"Group_Menu_AllMsgNotTip"_s));
-  settings->AppendODMenu(mark(9), entry(kCmdAllMsgNot, u"Group_MenuAll_MsgNot"_s));
+  for (const CommonSetting& setting : kCommonSettings)
+    settings->AppendODMenu(mark(setting.shown), entry(setting.command, QString::fromUtf16(setting.key)));
 
   CMenuXP menu;
   menu.CreatePopupMenu();
@@ -439,25 +451,9 @@ void CGroupPanel::ShowBlankMenu(int x, int y) {
     return;
   }
   if (!m_actions) return;
-  switch (command) {
-    case kCmdSearch:
-      (void)m_actions->FindGroup();
-      break;
-    case kCmdUseOwner:
-      (void)m_actions->SetAllGroupsRecvMsgType(0, m_owner);
-      break;
-    case kCmdAllMsgAccept:
-      (void)m_actions->SetAllGroupsRecvMsgType(1, m_owner);
-      break;
-    case kCmdAllMsgNotTip:
-      (void)m_actions->SetAllGroupsRecvMsgType(2, m_owner);
-      break;
-    case kCmdAllMsgNot:
-      (void)m_actions->SetAllGroupsRecvMsgType(4, m_owner);
-      break;
-    default:
-      break;
-  }
+  if (command == kCmdSearch) (void)m_actions->FindGroup();
+  for (const CommonSetting& setting : kCommonSettings)
+    if (command == setting.command) (void)m_actions->SetAllGroupsRecvMsgType(setting.value, m_owner);
 }
 
 void CGroupPanel::OpenOrJoin(int item, int folder) {

@@ -137,21 +137,9 @@ HRESULT CMainGroupPanel::ShowGroupRecords(DWORD group) {
   return manager ? manager->ShowMessageManager(u"群列表"_s, LONG(group)) : E_FAIL;
 }
 
-HRESULT CMainGroupPanel::OpenGroupChat(DWORD group) {
-  const auto sessions = GetCore().Service<IChatSessionMgr>();
-  ComPtr<IChatSession> session;
-  if (!sessions || FAILED(sessions->OpenSession(group, kGroupSession, nullptr, session.Put())) || !session)
-    return E_INVALIDARG;
-  return S_OK;
-}
+HRESULT CMainGroupPanel::OpenGroupChat(DWORD group) { return OpenChat(group, kGroupSession); }
 
-HRESULT CMainGroupPanel::OpenDiscussChat(DWORD discussion) {
-  const auto sessions = GetCore().Service<IChatSessionMgr>();
-  ComPtr<IChatSession> session;
-  if (!sessions || FAILED(sessions->OpenSession(discussion, kDiscussSession, nullptr, session.Put())) || !session)
-    return E_INVALIDARG;
-  return S_OK;
-}
+HRESULT CMainGroupPanel::OpenDiscussChat(DWORD discussion) { return OpenChat(discussion, kDiscussSession); }
 
 HRESULT CMainGroupPanel::QuitGroup(DWORD group) {
   const auto groups = GetCore().Service<IGroupMgr>();
@@ -230,6 +218,13 @@ bool CMainGroupPanel::ChatOpen(DWORD key, LONG type) {
   const auto sessions = GetCore().Service<IChatSessionMgr>();
   ComPtr<IChatSession> session;
   return sessions && SUCCEEDED(sessions->FindSession(key, type, session.Put())) && session;
+}
+
+HRESULT CMainGroupPanel::OpenChat(DWORD key, LONG type) {
+  const auto sessions = GetCore().Service<IChatSessionMgr>();
+  ComPtr<IChatSession> session;
+  if (!sessions || FAILED(sessions->OpenSession(key, type, nullptr, session.Put())) || !session) return E_INVALIDARG;
+  return S_OK;
 }
 
 void CMainGroupPanel::CloseChat(DWORD key, LONG type) {

@@ -77,6 +77,8 @@ class ZV_TEST_API CMainGroupPanel final : public CGroupPanel, public homedeck::g
   };
 
   void AddGroupRow(DWORD group, IBaseData* info);
+  // Opens the chat window of a group or discussion; E_INVALIDARG when none opens.
+  HRESULT OpenChat(DWORD key, LONG type);
   void CloseChat(DWORD key, LONG type);
   bool ChatOpen(DWORD key, LONG type);
   DWORD Waiting(const QString& mainType, DWORD key);

@@ -219,20 +219,8 @@ void CDlgGroupOption::Save() {
   m_membersFailed = false;
   m_sentDeleted = edits.Deleted();
   m_sentAdded = edits.Added();
-  if (!m_sentDeleted.empty()) {
-    const ComPtr<IBaseArray> uins = DwordArray(m_sentDeleted);
-    if (uins && SUCCEEDED(group->DeleteGroupMembers(uins.get(), m_deleteSink->Group())))
-      ++m_membersOutstanding;
-    else
-      OnMemberReply(false, u"删除成员失败!"_s);
-  }
-  if (!m_sentAdded.empty()) {
-    const ComPtr<IBaseArray> uins = DwordArray(m_sentAdded);
-    if (uins && SUCCEEDED(group->AddGroupMembers(uins.get(), m_addSink->Group())))
-      ++m_membersOutstanding;
-    else
-      OnMemberReply(false, u"添加成员失败!"_s);
-  }
+  SendMemberChange(m_sentDeleted, &IGroup::DeleteGroupMembers, group.get(), *m_deleteSink, u"删除成员失败!"_s);
+  SendMemberChange(m_sentAdded, &IGroup::AddGroupMembers, group.get(), *m_addSink, u"添加成员失败!"_s);
 
   m_infoSaved = false;
   if (FAILED(group->ModifyGroupInfo(data.get(), m_infoSink->Group())))
@@ -255,6 +243,17 @@ void CDlgGroupOption::OnInfoReply(LONG code, IBaseData* data) {
   m_modified = m_membersFailed;
   m_infoSaved = true;
   CloseWhenDone();
+}
+
+void CDlgGroupOption::SendMemberChange(const std::vector<DWORD>& uins,
+                                       HRESULT (IGroup::*send)(IBaseArray*, IGroupRequestCallback*), IGroup* group,
+                                       Sink& sink, const QString& failure) {
+  if (uins.empty()) return;
+  const ComPtr<IBaseArray> array = DwordArray(uins);
+  if (array && SUCCEEDED((group->*send)(array.get(), sink.Group())))
+    ++m_membersOutstanding;
+  else
+    OnMemberReply(false, failure);
 }
 
 void CDlgGroupOption::OnMemberReply(bool succeeded, const QString& failure) {

@@ -90,6 +90,10 @@ class ZV_TEST_API CDlgGroupOption : public CCommonDlg, public homedeck::GroupOpt
   void OnAddReply(LONG code, IBaseData* data);
   void OnRecordReply(LONG code, IBaseData* data);
   void OnMemberReply(bool succeeded, const QString& failure);
+  // Sends one member change (`send` with the Uins and the request's sink) unless `uins` is
+  // empty; a request that cannot go out fails as a reply would.
+  void SendMemberChange(const std::vector<DWORD>& uins, HRESULT (IGroup::*send)(IBaseArray*, IGroupRequestCallback*),
+                        IGroup* group, homedeck::groupmgmt::ReplySink<CDlgGroupOption>& sink, const QString& failure);
   void CloseWhenDone();
   void OnCloseTimer();
   void SetGroupCaption(const QString& name);

@@ -8,6 +8,7 @@
 #include "shared/base_data.h"
 #include "shared/contact_info_event_sink.h"
 #include "shared/field_read.h"
+#include "widgetry/paint_messages.h"
 
 using BaseData::ReadByte;
 using BaseData::ReadDword;
@@ -246,13 +247,8 @@ void CFriendInfoView::OnSearchResult(LONG code, IBaseData* result) {
 }
 
 LRESULT CFriendInfoView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerEraseWith(*this, message, wParam, kBackground)) return *answer;
   switch (message) {
-    case WM_ERASEBKGND: {
-      CRect client;
-      GetClientRect(&client);
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) dc->FillSolidRect(client, kBackground);
-      return TRUE;
-    }
     case WM_COMMAND:
       if (LOWORD(DWORD(wParam)) == info::kIdRemarkButton && HIWORD(DWORD(wParam)) == BN_CLICKED) {
         if (m_uin != m_services->SelfUin()) m_services->EditRemark(m_uin, this);

@@ -19,6 +19,21 @@ using namespace Qt::StringLiterals;
 
 namespace homedeck::list {
 
+namespace {
+
+// The text field `field` of the record a service hands out for `key`; empty when the service,
+// the record or the field is missing.
+template <typename Service, typename Key>
+QString RecordText(const ServiceSource& services, HRESULT (Service::*fetch)(Key, IBaseData**), Key key,
+                   const char16_t* field) {
+  const auto service = FindService<Service>(services);
+  ComPtr<IBaseData> record;
+  if (!service || FAILED((service.get()->*fetch)(key, record.Put()))) return {};
+  return ReadStr(record.get(), field);
+}
+
+}  // namespace
+
 std::optional<WORD> ContactStatus(const ServiceSource& services, DWORD uin) {
   const auto statuses = FindService<IContactStatusMgr>(services);
   WORD status = 0;
@@ -29,17 +44,11 @@ std::optional<WORD> ContactStatus(const ServiceSource& services, DWORD uin) {
 DWORD SelfUin(const ServiceSource& services) { return ContactUtil::GetSelfUin(services); }
 
 QString Remark(const ServiceSource& services, DWORD uin) {
-  const auto remarks = FindService<IContactRemarkMgr>(services);
-  ComPtr<IBaseData> record;
-  if (!remarks || FAILED(remarks->GetRemarkInfo(uin, record.Put()))) return {};
-  return ReadStr(record.get(), u"strRemark");
+  return RecordText(services, &IContactRemarkMgr::GetRemarkInfo, uin, u"strRemark");
 }
 
 QString LongNickname(const ServiceSource& services, DWORD uin) {
-  const auto nicks = FindService<ILongNickName>(services);
-  ComPtr<IBaseData> record;
-  if (!nicks || FAILED(nicks->GetLongNickInfo(uin, record.Put()))) return {};
-  return ReadStr(record.get(), u"strLongNickname");
+  return RecordText(services, &ILongNickName::GetLongNickInfo, uin, u"strLongNickname");
 }
 
 int InfoHeadIndex(const ServiceSource& services, DWORD uin) { return ContactHeadIndex(services, uin).value_or(0); }
@@ -54,10 +63,7 @@ std::optional<INT64> UnreadMiniBlog(const ServiceSource& services, DWORD uin) {
 }
 
 QString MiniBlogText(const ServiceSource& services, INT64 itemId) {
-  const auto blogs = FindService<IMiniBlog2Mgr>(services);
-  ComPtr<IBaseData> item;
-  if (!blogs || FAILED(blogs->GetMBItem(itemId, item.Put()))) return {};
-  return ReadStr(item.get(), u"strContent");
+  return RecordText(services, &IMiniBlog2Mgr::GetMBItem, itemId, u"strContent");
 }
 
 bool IsPutOut(const ServiceSource& services, DWORD uin) {

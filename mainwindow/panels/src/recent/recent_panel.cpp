@@ -428,8 +428,7 @@ void CRecentPanel::ShowBuddyMenu(DWORD uin, POINT screen) {
   }
   PanelMenu menu(GetServices());
   AddBuddyEntries(menu, GetServices(), uin, offline, std::move(moveTo));
-  menu.Add(kDeleteRecent, u"ContactDelRecent"_s, offline);
-  menu.Add(kClearRecent, u"ContactDelAllRecent"_s, offline);
+  AddRecentEntries(menu, offline);
   AddRecordEntries(menu);
   const UINT command = menu.Run(this, screen);
   if (command >= kContactMoveBase && command - kContactMoveBase < targets.size()) {
@@ -439,8 +438,19 @@ void CRecentPanel::ShowBuddyMenu(DWORD uin, POINT screen) {
   RunBuddyCommand(command, uin);
 }
 
+void CRecentPanel::AddRecentEntries(PanelMenu& menu, bool disabled) {
+  menu.Add(kDeleteRecent, u"ContactDelRecent"_s, disabled);
+  menu.Add(kClearRecent, u"ContactDelAllRecent"_s, disabled);
+}
+
+bool CRecentPanel::RunRecentCommand(UINT id, DWORD key, BYTE kind) {
+  if (id == kDeleteRecent) (void)GetServices().DeleteRecent(key, kind);
+  if (id == kClearRecent) ClearAll();
+  return id == kDeleteRecent || id == kClearRecent;
+}
+
 void CRecentPanel::RunBuddyCommand(UINT id, DWORD uin) {
-  if (RunBuddyPageCommand(GetServices(), id, uin)) return;
+  if (RunBuddyPageCommand(GetServices(), id, uin) || RunRecentCommand(id, uin, kRecentPerson)) return;
   switch (id) {
     case kContactSendMessage:
       (void)GetServices().OpenSession(uin, kChatSessionBuddy, nullptr);
@@ -454,12 +464,6 @@ void CRecentPanel::RunBuddyCommand(UINT id, DWORD uin) {
     case kContactPutOut:
       TogglePutOut(GetServices(), uin);
       if (Widget()) Invalidate();
-      break;
-    case kDeleteRecent:
-      (void)GetServices().DeleteRecent(uin, kRecentPerson);
-      break;
-    case kClearRecent:
-      ClearAll();
       break;
     default:
       break;
@@ -562,8 +566,7 @@ void CRecentPanel::ShowGroupMenu(DWORD group, POINT screen) {
   setting->Add(kGroupRefuse, u"Group_Menu_MsgNot"_s, false, facts->receiveType == 3);
   menu.AddPopup(std::move(setting), kSubMenu, u"Group_Menu_MessageSetting"_s, offline);
   menu.Add(kGroupRecord, u"Group_Menu_ViewRecord"_s);
-  menu.Add(kDeleteRecent, u"ContactDelRecent"_s);
-  menu.Add(kClearRecent, u"ContactDelAllRecent"_s);
+  AddRecentEntries(menu, false);
   if (facts->owner)
     menu.Add(kGroupDisband, u"Group_Menu_DisBand"_s, offline);
   else
@@ -572,13 +575,8 @@ void CRecentPanel::ShowGroupMenu(DWORD group, POINT screen) {
 }
 
 void CRecentPanel::RunGroupCommand(UINT id, DWORD group) {
+  if (RunRecentCommand(id, group, kRecentGroup)) return;
   switch (id) {
-    case kDeleteRecent:
-      (void)GetServices().DeleteRecent(group, kRecentGroup);
-      break;
-    case kClearRecent:
-      ClearAll();
-      break;
     case kGroupChat:
       (void)GetServices().OpenSession(group, kChatSessionGroup, nullptr);
       break;
@@ -620,22 +618,16 @@ void CRecentPanel::ShowDiscussMenu(DWORD discussion, POINT screen) {
   setting->Add(kDiscussAccept, u"Group_Menu_MsgAccept"_s, false, type == 0);
   setting->Add(kDiscussNoTip, u"Group_Menu_MsgNotTip"_s, false, type == 3);
   menu.AddPopup(std::move(setting), kDiscussSetting, u"Discuss_Menu_MessageSetting"_s);
-  menu.Add(kDeleteRecent, u"ContactDelRecent"_s);
-  menu.Add(kClearRecent, u"ContactDelAllRecent"_s);
+  AddRecentEntries(menu, false);
   menu.Add(kDiscussQuit, u"Discuss_Menu_Exit"_s, offline);
   RunDiscussCommand(menu.Run(this, screen), discussion);
 }
 
 void CRecentPanel::RunDiscussCommand(UINT id, DWORD discussion) {
+  if (RunRecentCommand(id, discussion, kRecentDiscuss)) return;
   switch (id) {
     case kContactSendMessage:
       (void)GetServices().OpenSession(discussion, kChatSessionDiscussion, nullptr);
-      break;
-    case kDeleteRecent:
-      (void)GetServices().DeleteRecent(discussion, kRecentDiscuss);
-      break;
-    case kClearRecent:
-      ClearAll();
       break;
     case kDiscussAccept:
     case kDiscussNoTip:

@@ -15,8 +15,9 @@
 #include "port/visibility.h"
 
 namespace homedeck::panels {
+class PanelMenu;
 class PanelServices;
-}
+}  // namespace homedeck::panels
 
 class ZV_TEST_API CRecentPanel : public CContactListCtrl {
  public:
@@ -80,6 +81,10 @@ class ZV_TEST_API CRecentPanel : public CContactListCtrl {
   homedeck::panels::HoverCard* CardFor(int kind);
   tagListItem* EntryAt(int folder, int item);
   void SetEntryText(int kind, DWORD id, const QString& text);
+  // The entries every entry's menu ends its list part with: remove this entry, clear all.
+  void AddRecentEntries(homedeck::panels::PanelMenu& menu, bool disabled);
+  // Runs those entries for the entry `key` of that kind; false for any other command.
+  bool RunRecentCommand(UINT id, DWORD key, BYTE kind);
   void RunBuddyCommand(UINT id, DWORD uin);
   void RunStrangerCommand(UINT id, DWORD uin);
   void RunGroupCommand(UINT id, DWORD group);

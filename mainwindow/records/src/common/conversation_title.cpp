@@ -15,6 +15,23 @@ using BaseData::ReadStr;
 
 namespace homedeck::records {
 
+namespace {
+
+// The text field `field` of the information of a group or discussion its manager opens;
+// empty when the manager, the object or the field is missing.
+template <typename Manager, typename Object>
+QString InfoText(const ServiceSource& services, HRESULT (Manager::*open)(DWORD, Object**),
+                 HRESULT (Object::*info)(IBaseData**), DWORD key, const char16_t* field) {
+  ComPtr<Object> object;
+  ComPtr<IBaseData> data;
+  if (const auto manager = FindService<Manager>(services);
+      manager && SUCCEEDED((manager.get()->*open)(key, object.Put())) && object)
+    (void)(object.get()->*info)(data.Put());
+  return ReadStr(data.get(), field);
+}
+
+}  // namespace
+
 QString ConversationTitle(const ServiceSource& services, const QString& aspect, LONG key) {
   if (aspect == QString::fromUtf16(MsgAspect::kBuddy)) {
     ComPtr<IBaseData> info;
@@ -23,22 +40,11 @@ QString ConversationTitle(const ServiceSource& services, const QString& aspect, 
     return ReadStr(info.get(), u"strName");
   }
   if (aspect == QString::fromUtf16(MsgAspect::kGroup)) {
-    ComPtr<IGroup> group;
-    ComPtr<IBaseData> info;
-    if (const auto groups = FindService<IGroupMgr>(services);
-        groups && SUCCEEDED(groups->GetGroup(DWORD(key), group.Put())) && group)
-      (void)group->GetInfo(info.Put());
-    const QString name = ReadStr(info.get(), u"strGroupName");
+    const QString name = InfoText(services, &IGroupMgr::GetGroup, &IGroup::GetInfo, DWORD(key), u"strGroupName");
     return name.isEmpty() ? QString::number(key) : name;
   }
-  if (aspect == QString::fromUtf16(MsgAspect::kDiscuss)) {
-    ComPtr<IDiscuss> discussion;
-    ComPtr<IBaseData> info;
-    if (const auto discussions = FindService<IDiscussMgr>(services);
-        discussions && SUCCEEDED(discussions->GetDiscuss(DWORD(key), discussion.Put())) && discussion)
-      (void)discussion->GetData(info.Put());
-    return ReadStr(info.get(), u"strDiscussName");
-  }
+  if (aspect == QString::fromUtf16(MsgAspect::kDiscuss))
+    return InfoText(services, &IDiscussMgr::GetDiscuss, &IDiscuss::GetData, DWORD(key), u"strDiscussName");
   if (aspect == u"系统消息"_s) {
     static const std::map<LONG, QString> kSystem = {{100, u"群系统消息"_s},
                                                     {101, u"加好友验证消息"_s},

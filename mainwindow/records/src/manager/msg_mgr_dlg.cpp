@@ -513,33 +513,23 @@ void CMsgMgrDlg::OnRefresh() {
     (void)m_tree.SelectItem(quitNode ? (quitGroups ? m_nodes.quitGroups : m_nodes.quitDiscussions) : categories[kind]);
     return;
   }
-  switch (kind) {
-    case kKindFolder:
-      for (HTREEITEM folder = m_tree.GetChildItem(m_nodes.friends); folder; folder = m_tree.GetNextSiblingItem(folder))
-        if (DWORD(m_tree.GetItemData(folder)) == number) {
-          m_programmatic = true;
-          SelectNode(folder);
-          return;
-        }
-      return;
-    case kKindGroup:
-      (void)SelectChildByNumber(m_nodes.groups, number);
-      return;
-    case kKindDiscussion:
-      (void)SelectChildByNumber(m_nodes.discussions, number);
-      return;
-    case kKindTemporaryContact:
-      (void)SelectChildByNumber(m_nodes.temporary, number);
-      return;
-    case kKindSystemCategory:
-      (void)SelectChildByNumber(m_nodes.system, number);
-      return;
-    case kKindContact:
-      (void)SelectChildByNumber(m_nodes.friends, number);
-      return;
-    default:
-      return;
+  if (kind == kKindFolder) {
+    for (HTREEITEM folder = m_tree.GetChildItem(m_nodes.friends); folder; folder = m_tree.GetNextSiblingItem(folder))
+      if (DWORD(m_tree.GetItemData(folder)) == number) {
+        m_programmatic = true;
+        SelectNode(folder);
+        return;
+      }
+    return;
   }
+  // Any other node is found again by its number under its category.
+  const std::pair<int, HTREEITEM> categoryOf[] = {{kKindGroup, m_nodes.groups},
+                                                  {kKindDiscussion, m_nodes.discussions},
+                                                  {kKindTemporaryContact, m_nodes.temporary},
+                                                  {kKindSystemCategory, m_nodes.system},
+                                                  {kKindContact, m_nodes.friends}};
+  for (const auto& [nodeKind, category] : categoryOf)
+    if (kind == nodeKind) (void)SelectChildByNumber(category, number);
 }
 
 // --- Search -------------------------------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "dialogs/dialog_buttons.h"
 
+#include "lookkit/button_ex.h"
 #include "port/ui/wnd.h"
+
+using namespace Qt::StringLiterals;
 
 namespace homedeck::dialogs {
 
@@ -14,6 +17,15 @@ void PlaceButtons(CWnd& dialog, CWnd& right, CWnd* left) {
   if (!left) return;
   rect.OffsetRect(-74, 0);
   left->MoveWindow(rect);
+}
+
+void MakeOkCancel(CWnd& dialog, CButtonEx& ok, CButtonEx& cancel) {
+  const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+  (void)ok.Create(u"确定"_s, child, CRect(0, 0, 70, 24), &dialog, IDOK);
+  (void)cancel.Create(u"取消"_s, child, CRect(0, 0, 70, 24), &dialog, IDCANCEL);
+  ok.SetDefaultBitmaps();
+  cancel.SetDefaultBitmaps();
+  PlaceButtons(dialog, cancel, &ok);
 }
 
 }  // namespace homedeck::dialogs

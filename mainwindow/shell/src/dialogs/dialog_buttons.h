@@ -5,6 +5,7 @@
 
 #include "port/types.h"
 
+class CButtonEx;
 class CWnd;
 
 namespace homedeck::dialogs {
@@ -13,5 +14,8 @@ namespace homedeck::dialogs {
 CRect RightButtonRect(CSize client);
 // Places the buttons in `dialog`'s client area; `left` may be null.
 void PlaceButtons(CWnd& dialog, CWnd& right, CWnd* left);
+// Makes the "确定" (IDOK) and "取消" (IDCANCEL) buttons with the skin's pictures and places
+// them, Cancel rightmost.
+void MakeOkCancel(CWnd& dialog, CButtonEx& ok, CButtonEx& cancel);
 
 }  // namespace homedeck::dialogs

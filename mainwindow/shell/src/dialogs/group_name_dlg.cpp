@@ -24,11 +24,7 @@ CDlgGroupName::~CDlgGroupName() {
 BOOL CDlgGroupName::OnInitDialog() {
   CCommonDlg::OnInitDialog();
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-  (void)m_ok.Create(u"确定"_s, child, CRect(0, 0, 70, 24), this, IDOK);
-  (void)m_cancel.Create(u"取消"_s, child, CRect(0, 0, 70, 24), this, IDCANCEL);
-  m_ok.SetDefaultBitmaps();
-  m_cancel.SetDefaultBitmaps();
-  dlg::PlaceButtons(*this, m_cancel, &m_ok);
+  dlg::MakeOkCancel(*this, m_ok, m_cancel);
 
   SetWindowText(m_strTitle);
   SetCaption(m_strTitle, FALSE);

@@ -61,11 +61,7 @@ BOOL CDlgReMark::OnInitDialog() {
   EnableMin(FALSE);
   CCommonDlg::OnInitDialog();
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-  (void)m_ok.Create(u"确定"_s, child, CRect(0, 0, 70, 24), this, IDOK);
-  (void)m_cancel.Create(u"取消"_s, child, CRect(0, 0, 70, 24), this, IDCANCEL);
-  m_ok.SetDefaultBitmaps();
-  m_cancel.SetDefaultBitmaps();
-  dlg::PlaceButtons(*this, m_cancel, &m_ok);
+  dlg::MakeOkCancel(*this, m_ok, m_cancel);
   (void)m_edit.Create(child | ES_AUTOHSCROLL, CRect(20, 50, 240, 72), this, dlg::kIdRemarkEdit);
   m_edit.SetLimitText(dlg::kRemarkLimit);
   LoadRemark();

@@ -71,27 +71,25 @@ ComPtr<IBaseData> CHomedeckSetting::UserRecord(IIMRegistryKey* key, const char16
   return record;
 }
 
-// Plain values: the output gets the default first, then the stored value when there is one.
-
-HRESULT CHomedeckSetting::GetBool(const char16_t* field, BOOL fallback, BOOL* value) {
+template <typename Value>
+HRESULT CHomedeckSetting::GetPlain(const char16_t* field, Value fallback, Value* value,
+                                   HRESULT (IIMRegistryKey::*read)(BSTR, Value*)) {
   if (!value) return E_POINTER;
   *value = fallback;
-  if (const auto k = Key()) (void)k->GetBool(Name(field).get(), value);
+  if (const auto k = Key()) (void)(k.get()->*read)(Name(field).get(), value);
   return S_OK;
+}
+
+HRESULT CHomedeckSetting::GetBool(const char16_t* field, BOOL fallback, BOOL* value) {
+  return GetPlain(field, fallback, value, &IIMRegistryKey::GetBool);
 }
 
 HRESULT CHomedeckSetting::GetByte(const char16_t* field, BYTE fallback, BYTE* value) {
-  if (!value) return E_POINTER;
-  *value = fallback;
-  if (const auto k = Key()) (void)k->GetByte(Name(field).get(), value);
-  return S_OK;
+  return GetPlain(field, fallback, value, &IIMRegistryKey::GetByte);
 }
 
 HRESULT CHomedeckSetting::GetDword(const char16_t* field, DWORD fallback, DWORD* value) {
-  if (!value) return E_POINTER;
-  *value = fallback;
-  if (const auto k = Key()) (void)k->GetDWord(Name(field).get(), value);
-  return S_OK;
+  return GetPlain(field, fallback, value, &IIMRegistryKey::GetDWord);
 }
 
 HRESULT CHomedeckSetting::GetVolume(const char16_t* field, DWORD fallback, DWORD* value) {

@@ -93,6 +93,9 @@ class ZV_TEST_API CHomedeckSetting final
   // The group's entry in the signed-in user's shield lists, or null.
   ComPtr<IBaseData> ShieldGroup(DWORD group);
 
+  // A plain value: the output gets `fallback` first, then the stored value when there is one.
+  template <typename Value>
+  HRESULT GetPlain(const char16_t* name, Value fallback, Value* value, HRESULT (IIMRegistryKey::*read)(BSTR, Value*));
   HRESULT GetBool(const char16_t* name, BOOL fallback, BOOL* value);
   HRESULT GetByte(const char16_t* name, BYTE fallback, BYTE* value);
   HRESULT GetDword(const char16_t* name, DWORD fallback, DWORD* value);

@@ -19,6 +19,7 @@
 #include "shared/base_data.h"
 #include "shared/cs_cmd.h"
 #include "storage/file_view.h"
+#include "widgetry/paint_messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -180,12 +181,9 @@ void CHeaderStatic::HoverOwnCard(LONG entering, LONG hideNow) {
 }
 
 LRESULT CHeaderStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerPaintMessages(message, wParam, [this](CDC* dc) { Paint(dc); }))
+    return *answer;
   switch (message) {
-    case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
-      return 0;
-    case WM_ERASEBKGND:
-      return TRUE;
     case WM_MOUSEMOVE: {
       if (m_ownerMode) {
         TRACKMOUSEEVENT request{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};

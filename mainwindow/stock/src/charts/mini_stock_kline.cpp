@@ -5,49 +5,21 @@
 #include "port/ui/gdi.h"
 #include "port/ui/winuser.h"
 
-// Hears the day K-line notices for its view until the view lets go.
-class CMiniStockKLine::DayKLineSink final : public ComObject<DayKLineSink, SingleThreadCount, IStkDayKLineSink> {
- public:
-  explicit DayKLineSink(CMiniStockKLine* owner) : m_owner(owner) {}
-  void Unbind() { m_owner = nullptr; }
-  HRESULT OnDayKLineDataUpdate(WORD index, DWORD firstDate, DWORD lastDate, IBaseArray* records) override {
-    return m_owner ? m_owner->OnDayKLineDataUpdate(index, firstDate, lastDate, records) : 0;
-  }
-
- private:
-  ~DayKLineSink() override = default;
-  CMiniStockKLine* m_owner;
-};
-
-// Hears the stock login's progress for its view until the view lets go.
-class CMiniStockKLine::LoginSink final : public ComObject<LoginSink, SingleThreadCount, IStockLoginEvent> {
- public:
-  explicit LoginSink(CMiniStockKLine* owner) : m_owner(owner) {}
-  void Unbind() { m_owner = nullptr; }
-  HRESULT OnLoginStart() override { return 0; }
-  HRESULT OnLoginEnd() override { return 0; }
-  HRESULT OnLoginSucceeded(LONG reserved, LONG succeededLogins) override {
-    return m_owner ? m_owner->OnLoginSucceeded(reserved, succeededLogins) : 0;
-  }
-
- private:
-  ~LoginSink() override = default;
-  CMiniStockKLine* m_owner;
-};
-
 CMiniStockKLine::CMiniStockKLine(CWnd* parent, stockcharts::ViewLinks links)
     : CDialog(kTemplate, parent),
       m_links(std::move(links)),
       m_chart(m_links.services, m_links.indicators),
-      m_dayKLineSink(DayKLineSink::Make(this)),
-      m_loginSink(LoginSink::Make(this)) {
+      m_dayKLineSink(CreateMemberSink<homedeck::stock::CDayKLineSink<CMiniStockKLine>>(this)),
+      m_loginSink(CreateMemberSink<homedeck::stock::CStockLoginSink<CMiniStockKLine>>(this)) {
   m_templateStyle = WS_CHILD;
+  m_dayKLineSink->m_callback1 = &CMiniStockKLine::OnDayKLineDataUpdate;
+  m_loginSink->m_callback3 = &CMiniStockKLine::OnLoginSucceeded;
 }
 
 CMiniStockKLine::~CMiniStockKLine() {
-  // The sinks stay registered; unbound, they ignore later notices.
-  m_loginSink->Unbind();
-  m_dayKLineSink->Unbind();
+  // The sinks stay registered; cut loose, they ignore later notices.
+  ReleaseCallbackSink(m_loginSink);
+  ReleaseCallbackSink(m_dayKLineSink);
   if (m_hWnd) DestroyWindow();
 }
 

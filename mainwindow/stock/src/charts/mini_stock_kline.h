@@ -3,6 +3,7 @@
 #pragma once
 
 #include "charts/mini_kline_chart.h"
+#include "charts/stock_data_sinks.h"
 #include "charts/view_links.h"
 #include "port/ui/dialog.h"
 #include "port/visibility.h"
@@ -31,12 +32,9 @@ class ZV_TEST_API CMiniStockKLine : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  class DayKLineSink;
-  class LoginSink;
-
   stockcharts::ViewLinks m_links;
   CMiniKLineChart m_chart;
   DWORD m_stockIndex = 0;
-  ComPtr<DayKLineSink> m_dayKLineSink;
-  ComPtr<LoginSink> m_loginSink;
+  ComPtr<homedeck::stock::CDayKLineSink<CMiniStockKLine>> m_dayKLineSink;
+  ComPtr<homedeck::stock::CStockLoginSink<CMiniStockKLine>> m_loginSink;
 };

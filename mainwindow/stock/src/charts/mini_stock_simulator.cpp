@@ -29,40 +29,14 @@ bool Names(IBaseArray* indexes, DWORD stockIndex) {
 
 }  // namespace
 
-// Hears the minute notices for its view until the view lets go.
-class CMiniStockSimulator::MinuteSink final : public ComObject<MinuteSink, SingleThreadCount, IStockMinuteEvent> {
- public:
-  explicit MinuteSink(CMiniStockSimulator* owner) : m_owner(owner) {}
-  void Unbind() { m_owner = nullptr; }
-  HRESULT OnMinuteDataUpdated(DWORD index, IBaseArray* points) override {
-    return m_owner ? m_owner->OnMinuteDataUpdated(index, points) : 0;
-  }
-
- private:
-  ~MinuteSink() override = default;
-  CMiniStockSimulator* m_owner;
-};
-
-// Hears the diagnosis score notices for its view until the view lets go.
-class CMiniStockSimulator::RadarSink final : public ComObject<RadarSink, SingleThreadCount, IStockRadarChartSink> {
- public:
-  explicit RadarSink(CMiniStockSimulator* owner) : m_owner(owner) {}
-  void Unbind() { m_owner = nullptr; }
-  HRESULT OnRadarChartDataUpdate(IBaseArray* indexes) override {
-    return m_owner ? m_owner->OnRadarChartDataUpdate(indexes) : 0;
-  }
-
- private:
-  ~RadarSink() override = default;
-  CMiniStockSimulator* m_owner;
-};
-
 CMiniStockSimulator::CMiniStockSimulator(CWnd* parent, stockcharts::ViewLinks links)
     : CDialog(kTemplate, parent),
       m_links(std::move(links)),
-      m_minuteSink(MinuteSink::Make(this)),
-      m_radarSink(RadarSink::Make(this)) {
+      m_minuteSink(CreateMemberSink<homedeck::stock::CMinuteSink<CMiniStockSimulator>>(this)),
+      m_radarSink(CreateMemberSink<homedeck::stock::CRadarSink<CMiniStockSimulator>>(this)) {
   m_templateStyle = WS_CHILD;
+  m_minuteSink->m_callback1 = &CMiniStockSimulator::OnMinuteDataUpdated;
+  m_radarSink->m_callback1 = &CMiniStockSimulator::OnRadarChartDataUpdate;
 }
 
 CMiniStockSimulator::~CMiniStockSimulator() {
@@ -70,8 +44,8 @@ CMiniStockSimulator::~CMiniStockSimulator() {
     m_links.unregisterSink(uuidof<IStockMinuteEvent>(), static_cast<IStockMinuteEvent*>(m_minuteSink.get()));
     m_links.unregisterSink(uuidof<IStockRadarChartSink>(), static_cast<IStockRadarChartSink*>(m_radarSink.get()));
   }
-  m_minuteSink->Unbind();
-  m_radarSink->Unbind();
+  ReleaseCallbackSink(m_minuteSink);
+  ReleaseCallbackSink(m_radarSink);
   if (m_hWnd) DestroyWindow();
 }
 

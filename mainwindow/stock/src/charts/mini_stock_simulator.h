@@ -4,6 +4,7 @@
 
 #include "charts/minute_table.h"
 #include "charts/radar_chart.h"
+#include "charts/stock_data_sinks.h"
 #include "charts/view_links.h"
 #include "port/ui/dialog.h"
 #include "port/visibility.h"
@@ -41,17 +42,14 @@ class ZV_TEST_API CMiniStockSimulator : public CDialog {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  class MinuteSink;
-  class RadarSink;
-
   void ReadReferencePrice();
   void ReadScores();
   void PaintTimeAxis(CDC* dc);
   void Click(const CPoint& point);
 
   stockcharts::ViewLinks m_links;
-  ComPtr<MinuteSink> m_minuteSink;
-  ComPtr<RadarSink> m_radarSink;
+  ComPtr<homedeck::stock::CMinuteSink<CMiniStockSimulator>> m_minuteSink;
+  ComPtr<homedeck::stock::CRadarSink<CMiniStockSimulator>> m_radarSink;
   bool m_registered = false;
   float m_referencePrice = 0;
   stockcharts::MinuteTable m_minutes;

@@ -1,22 +1,16 @@
 // The program's links of the stock card's views.
 #include "charts/view_links.h"
 
+#include "charts/installed_maker.h"
 #include "kernel/web/web_entry.h"
 #include "manager/homedeck_service.h"
 #include "shared/cs_cmd.h"
 
 namespace stockcharts {
 
-namespace {
-
-DayIndicatorMaker& IndicatorMaker() {
-  static DayIndicatorMaker maker;
-  return maker;
+void SetDayIndicatorMaker(DayIndicatorMaker maker) {
+  homedeck::stock::InstalledMaker<DayIndicatorMaker>::Install(std::move(maker));
 }
-
-}  // namespace
-
-void SetDayIndicatorMaker(DayIndicatorMaker maker) { IndicatorMaker() = std::move(maker); }
 
 ViewLinks DefaultViewLinks() {
   ViewLinks links;
@@ -30,7 +24,7 @@ ViewLinks DefaultViewLinks() {
                                             : Util::Web::GotoEntry105006(services, stockIndex));
   };
   links.indicators = [](DWORD stockIndex, IBaseArray* records) -> std::unique_ptr<DayIndicators> {
-    return IndicatorMaker() ? IndicatorMaker()(stockIndex, records) : nullptr;
+    return homedeck::stock::InstalledMaker<DayIndicatorMaker>::Make(stockIndex, records);
   };
   return links;
 }

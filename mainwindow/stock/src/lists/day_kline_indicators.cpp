@@ -9,6 +9,14 @@ std::optional<stockcharts::ValueRange> ToChart(const std::optional<IndicatorRang
   return stockcharts::ValueRange{range->low, range->high};
 }
 
+// The average over `period` days up to `day`, when the calculator has one.
+template <typename Calculator>
+std::optional<double> MovingAverage(Calculator& calculator, int day, int period) {
+  double value = 0;
+  if (!calculator.CalcValue(value, day, period, false)) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 std::unique_ptr<DayKLineIndicators> DayKLineIndicators::Bind(IBaseArray* records) {
@@ -29,20 +37,14 @@ std::optional<stockcharts::ValueRange> DayKLineIndicators::AverageRange(int firs
   return ToChart(m_average.GetRange(first, last));
 }
 
-std::optional<double> DayKLineIndicators::Average(int day, int period) {
-  double value = 0;
-  if (!m_average.CalcValue(value, day, period, false)) return std::nullopt;
-  return value;
-}
+std::optional<double> DayKLineIndicators::Average(int day, int period) { return MovingAverage(m_average, day, period); }
 
 std::optional<stockcharts::ValueRange> DayKLineIndicators::VolumeRange(int first, int last) {
   return ToChart(m_volume.GetRange(first, last));
 }
 
 std::optional<double> DayKLineIndicators::VolumeAverage(int day, int period) {
-  double value = 0;
-  if (!m_volume.CalcValue(value, day, period, false)) return std::nullopt;
-  return value;
+  return MovingAverage(m_volume, day, period);
 }
 
 std::optional<stockcharts::ValueRange> DayKLineIndicators::MacdRange(int first, int last) {

@@ -30,9 +30,10 @@ double Smooth(double previous, double value, int period) {
 }
 
 // Runs a calculation over every index of a span, each step continuing from the one before
-// when that one gave values; collects the low and high of what `lines` gives.
+// when that one gave values; the low and high of what `lines` gives, none when no step did.
 template <typename Values, typename Calc, typename Lines>
-bool Scan(int first, int last, Calc calc, Lines lines, double& low, double& high) {
+std::optional<IndicatorRange> Scan(int first, int last, Calc calc, Lines lines) {
+  IndicatorRange span{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
   Values values;
   bool resume = false;
   bool any = false;
@@ -41,11 +42,12 @@ bool Scan(int first, int last, Calc calc, Lines lines, double& low, double& high
     if (!resume) continue;
     any = true;
     for (const double line : lines(values)) {
-      low = std::min(low, line);
-      high = std::max(high, line);
+      span.low = std::min(span.low, line);
+      span.high = std::max(span.high, line);
     }
   }
-  return any;
+  if (!any) return std::nullopt;
+  return span;
 }
 
 }  // namespace
@@ -89,15 +91,14 @@ bool CMACDIndicator::CalcMACD(MacdValues& out, int index, bool resume) {
 }
 
 std::optional<IndicatorRange> CMACDIndicator::GetRange(int first, int last) {
-  double low = std::numeric_limits<double>::max();
-  double high = std::numeric_limits<double>::lowest();
-  const bool any = Scan<MacdValues>(
+  const auto span = Scan<MacdValues>(
       first, last, [this](MacdValues& v, int i, bool resume) { return CalcMACD(v, i, resume); },
       [](const MacdValues& v) {
         return std::array<double, 3>{v.dif, v.dea, 2 * (v.dif - v.dea)};
-      },
-      low, high);
-  if (!any) low = high = 0;
+      });
+  // Without values the range is padded from zero.
+  double low = span ? span->low : 0;
+  double high = span ? span->high : 0;
   low -= std::fabs(low) * 0.02;
   if (std::fabs(low) < 0.0001) low = -0.01;
   high += std::fabs(high) * 0.02;
@@ -160,16 +161,13 @@ bool CKDJIndicator::CalcKDJ(KdjValues& out, int index, bool resume) {
 }
 
 std::optional<IndicatorRange> CKDJIndicator::GetRange(int first, int last) {
-  double low = std::numeric_limits<double>::max();
-  double high = std::numeric_limits<double>::lowest();
-  const bool any = Scan<KdjValues>(
+  const auto span = Scan<KdjValues>(
       first, last, [this](KdjValues& v, int i, bool resume) { return CalcKDJ(v, i, resume); },
       [](const KdjValues& v) {
         return std::array<double, 3>{v.k, v.d, v.j};
-      },
-      low, high);
-  if (!any) return std::nullopt;
-  return Widen(low, high, 0.02, 0.03, 0.05);
+      });
+  if (!span) return std::nullopt;
+  return Widen(span->low, span->high, 0.02, 0.03, 0.05);
 }
 
 }  // namespace homedeck::stock

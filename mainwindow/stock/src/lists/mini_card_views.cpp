@@ -1,16 +1,13 @@
 #include "lists/mini_card_views.h"
 
+#include "charts/installed_maker.h"
+
 namespace homedeck::stock {
 
-namespace {
-MiniCardViewsFactory& Factory() {
-  static MiniCardViewsFactory factory;
-  return factory;
+void SetMiniCardViewsFactory(MiniCardViewsFactory factory) {
+  InstalledMaker<MiniCardViewsFactory>::Install(std::move(factory));
 }
-}  // namespace
 
-void SetMiniCardViewsFactory(MiniCardViewsFactory factory) { Factory() = std::move(factory); }
-
-std::unique_ptr<MiniCardViews> MakeMiniCardViews() { return Factory() ? Factory()() : nullptr; }
+std::unique_ptr<MiniCardViews> MakeMiniCardViews() { return InstalledMaker<MiniCardViewsFactory>::Make(); }
 
 }  // namespace homedeck::stock

@@ -3,6 +3,7 @@
 #include "lists/list_scroll_state.h"
 #include "port/ui/after_base.h"
 #include "port/ui/gdi.h"
+#include "widgetry/paint_messages.h"
 
 namespace homedeck::stock {
 
@@ -178,12 +179,9 @@ void CMyBaseList::Paint(CDC* dc) {
 }
 
 LRESULT CMyBaseList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerPaintMessages(message, wParam, [this](CDC* dc) { Paint(dc); }))
+    return *answer;
   switch (message) {
-    case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
-      return 0;
-    case WM_ERASEBKGND:
-      return TRUE;
     case WM_SIZE:
       return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
         if (m_state) m_state->UpdateScrollBars();

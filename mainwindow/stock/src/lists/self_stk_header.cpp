@@ -10,6 +10,7 @@
 #include "port/ui/nested_loop.h"
 #include "shared/base_data.h"
 #include "shared/path_util.h"
+#include "widgetry/paint_messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -307,6 +308,8 @@ void CSelfStkHeader::ShowColumnMenu(POINT point) {
 }
 
 LRESULT CSelfStkHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerPaintMessages(message, wParam, [this](CDC* dc) { Paint(dc); }))
+    return *answer;
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_LBUTTONDOWN:
@@ -342,11 +345,6 @@ LRESULT CSelfStkHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP:
       ShowColumnMenu(point);
       return 0;
-    case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
-      return 0;
-    case WM_ERASEBKGND:
-      return TRUE;
     case WM_SIZE:
       return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] { Relayout(); });
     default:

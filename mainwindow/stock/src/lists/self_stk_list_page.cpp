@@ -38,6 +38,23 @@ constexpr UINT kVeilBitmap = 6102;
 constexpr COLORREF kDeleteKey = RGB(255, 0, 228);
 constexpr UINT kFirstFolderCommand = 100;
 
+// The display texts of a stock, as the stock service formats them for its lists.
+struct StockTexts {
+  QString name, price, percent, turnover, ratio, average, code, amount, high, low;
+  DWORD last = 0;
+  LONG change = 0;
+  LONG averageMinusReference = 0;
+};
+
+StockTexts ShowTextsOf(const StockKey& key) {
+  StockTexts texts;
+  const auto data = KeyToData(key);
+  StkAppUtil::GetStkShowText(data.get(), texts.name, texts.price, texts.percent, texts.last, texts.change,
+                             texts.turnover, texts.ratio, texts.average, texts.averageMinusReference, texts.code,
+                             texts.amount, texts.high, texts.low);
+  return texts;
+}
+
 enum MenuCommand : UINT {
   kViewQuote = 1,
   kAddStock = 2,
@@ -75,14 +92,10 @@ CSelfStkListPage::~CSelfStkListPage() {
 
 QString CSelfStkListPage::ToolTipText(int index) const {
   if (index < 0 || index >= static_cast<int>(Items().size())) return {};
-  QString name, price, percent, turnover, ratio, average, code, amount, high, low;
-  DWORD last = 0;
-  LONG change = 0, averageMinusReference = 0;
-  const auto key = KeyToData(Items()[index]);
-  StkAppUtil::GetStkShowText(key.get(), name, price, percent, last, change, turnover, ratio, average,
-                             averageMinusReference, code, amount, high, low);
-  if (code.trimmed() == u"－"_s || code.trimmed().isEmpty()) code = Items()[index].code;
-  return u"%1（%2）"_s.arg(name, code);
+  const StockTexts texts = ShowTextsOf(Items()[index]);
+  const QString code =
+      texts.code.trimmed() == u"－"_s || texts.code.trimmed().isEmpty() ? Items()[index].code : texts.code;
+  return u"%1（%2）"_s.arg(texts.name, code);
 }
 
 int CSelfStkListPage::DragOver(POINT point) {
@@ -243,25 +256,20 @@ void CSelfStkListPage::DrawItem(DRAWITEMSTRUCT* item) {
   else
     dc->DrawBitmap(rect, row);
 
-  QString name, price, percent, turnover, ratio, average, code, amount, high, low;
-  DWORD last = 0;
-  LONG change = 0, averageMinusReference = 0;
-  const auto key = KeyToData(Items()[index]);
-  StkAppUtil::GetStkShowText(key.get(), name, price, percent, last, change, turnover, ratio, average,
-                             averageMinusReference, code, amount, high, low);
+  const StockTexts texts = ShowTextsOf(Items()[index]);
   struct Cell {
     QString text;
     int width;
     COLORREF colour;
   };
   const Cell cells[] = {
-      {name, 90, kNameColour},
-      {u"现价:"_s + price, 110, RGB(0, 0, 0)},
-      {u"涨幅:"_s + percent, 90, ChangeColour(change)},
-      {u"涨跌额:"_s + amount, 90, ChangeColour(change)},
-      {u"换手:"_s + turnover, 90, kMutedColour},
-      {u"最高价:"_s + high, 110, kMutedColour},
-      {u"最低价:"_s + low, 90, kMutedColour},
+      {texts.name, 90, kNameColour},
+      {u"现价:"_s + texts.price, 110, RGB(0, 0, 0)},
+      {u"涨幅:"_s + texts.percent, 90, ChangeColour(texts.change)},
+      {u"涨跌额:"_s + texts.amount, 90, ChangeColour(texts.change)},
+      {u"换手:"_s + texts.turnover, 90, kMutedColour},
+      {u"最高价:"_s + texts.high, 110, kMutedColour},
+      {u"最低价:"_s + texts.low, 90, kMutedColour},
   };
   dc->SetBkMode(TRANSPARENT);
   dc->SelectObject(&m_cellFont);

@@ -14,6 +14,7 @@
 #include "port/ui/tooltip.h"
 #include "shared/base_data.h"
 #include "shared/module_log.h"
+#include "widgetry/paint_messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -322,6 +323,7 @@ void CSelfStkListSheet::CheckStatusStrip() {
 }
 
 LRESULT CSelfStkListSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerEraseWith(*this, message, wParam, RGB(255, 255, 255))) return *answer;
   switch (message) {
     case WM_SIZE:
       return port::ui::AfterBase(CWnd::WindowProc(message, wParam, lParam), [&] {
@@ -336,13 +338,6 @@ LRESULT CSelfStkListSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_MOUSEWHEEL:
       m_scroll->Wheel(SHORT(HIWORD(DWORD(wParam))));
       return 0;
-    case WM_ERASEBKGND:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) {
-        CRect client;
-        GetClientRect(&client);
-        dc->FillSolidRect(client, RGB(255, 255, 255));
-      }
-      return TRUE;
     case WM_TIMER:
       if (wParam == kStatusCheckTimer) {
         CheckStatusStrip();

@@ -9,6 +9,7 @@
 #include "lookkit/drawing.h"
 #include "port/messages.h"
 #include "port/ui/gdi.h"
+#include "widgetry/paint_messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -91,16 +92,13 @@ void CSelfStkYellowTip::Paint(CDC* dc) {
 }
 
 LRESULT CSelfStkYellowTip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerPaintMessages(message, wParam, [this](CDC* dc) { Paint(dc); }))
+    return *answer;
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_CREATE:
       m_background.LoadFromFile(lookkit::ResourcePath(kBackgroundBitmap, u"bmp"_s), std::nullopt);
       return 0;
-    case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
-      return 0;
-    case WM_ERASEBKGND:
-      return TRUE;
     case WM_TIMER:
       if (wParam == kWaitingTimer || wParam == kConnectingTimer) {
         UpdateText();

@@ -1,18 +1,11 @@
 #include "panel/own_stock_sheet.h"
 
+#include "charts/installed_maker.h"
+
 namespace homedeck::stock {
 
-namespace {
+void SetOwnStockSheetMaker(OwnStockSheetMaker maker) { InstalledMaker<OwnStockSheetMaker>::Install(std::move(maker)); }
 
-OwnStockSheetMaker& Maker() {
-  static OwnStockSheetMaker instance;
-  return instance;
-}
-
-}  // namespace
-
-void SetOwnStockSheetMaker(OwnStockSheetMaker value) { Maker() = std::move(value); }
-
-const OwnStockSheetMaker& GetOwnStockSheetMaker() { return Maker(); }
+const OwnStockSheetMaker& GetOwnStockSheetMaker() { return InstalledMaker<OwnStockSheetMaker>::Get(); }
 
 }  // namespace homedeck::stock

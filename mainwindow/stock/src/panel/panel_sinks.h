@@ -1,9 +1,11 @@
 // The call-back objects of the stock panel and its parts: the search control's events, the
-// Stock events the panel hands to the own-stock sheet, the folder change event and the
+// Stock events the panel hands to the own-stock sheet (the login's progress with the chart
+// pages' sinks in charts/stock_data_sinks.h), the folder change event and the
 // current-folder question. Each forwards to one member function of its owner until the owner
 // cuts it loose (ReleaseCallbackSink).
 #pragma once
 
+#include "charts/stock_data_sinks.h"
 #include "interfaces/self_stock.h"
 #include "interfaces/stock.h"
 #include "interfaces/stock_reference.h"
@@ -31,20 +33,6 @@ class CMarketSink final
 
  private:
   ~CMarketSink() = default;
-};
-
-template <typename Owner>
-class CStockLoginSink final : public CMemberSink<CStockLoginSink<Owner>, IStockLoginEvent, Owner, MemberCall<Owner>,
-                                                 MemberCall<Owner>, MemberCall<Owner, LONG, LONG>> {
- public:
-  HRESULT OnLoginStart() override { return this->Forward(this->m_callback1); }
-  HRESULT OnLoginEnd() override { return this->Forward(this->m_callback2); }
-  HRESULT OnLoginSucceeded(LONG reserved, LONG times) override {
-    return this->Forward(this->m_callback3, reserved, times);
-  }
-
- private:
-  ~CStockLoginSink() = default;
 };
 
 template <typename Owner>

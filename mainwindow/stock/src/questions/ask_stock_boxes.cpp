@@ -1,18 +1,15 @@
 #include "questions/ask_stock_boxes.h"
 
+#include "charts/installed_maker.h"
+
 namespace homedeck::questions {
 
 AskStockBoxes::~AskStockBoxes() = default;
 
-namespace {
-AskStockBoxesMaker& Maker() {
-  static AskStockBoxesMaker maker;
-  return maker;
+void SetAskStockBoxesMaker(AskStockBoxesMaker maker) {
+  stock::InstalledMaker<AskStockBoxesMaker>::Install(std::move(maker));
 }
-}  // namespace
 
-void SetAskStockBoxesMaker(AskStockBoxesMaker maker) { Maker() = std::move(maker); }
-
-std::unique_ptr<AskStockBoxes> MakeAskStockBoxes() { return Maker() ? Maker()() : nullptr; }
+std::unique_ptr<AskStockBoxes> MakeAskStockBoxes() { return stock::InstalledMaker<AskStockBoxesMaker>::Make(); }
 
 }  // namespace homedeck::questions

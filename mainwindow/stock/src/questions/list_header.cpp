@@ -7,6 +7,7 @@
 #include "port/ui/gdi.h"
 #include "questions/question_columns.h"
 #include "questions/question_list.h"
+#include "widgetry/paint_messages.h"
 
 using namespace Qt::StringLiterals;
 using namespace homedeck::questions;
@@ -121,16 +122,13 @@ void CListHeader::Paint(CDC* dc) {
 }
 
 LRESULT CListHeader::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerPaintMessages(message, wParam, [this](CDC* dc) { Paint(dc); }))
+    return *answer;
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_SIZE:
       LayOut();
       break;
-    case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_MOUSEMOVE: {
       const bool free = (wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_SHIFT | MK_CONTROL)) == 0;
       if (free && !m_tracking) {

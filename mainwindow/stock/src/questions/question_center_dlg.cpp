@@ -4,8 +4,8 @@
 #include "lookkit/drawing.h"
 #include "manager/dialog_templates.h"
 #include "port/messages.h"
-#include "port/post_to_main.h"
 #include "port/ui/after_base.h"
+#include "questions/question_dialogs.h"
 #include "questions/question_rows.h"
 #include "questions/question_services.h"
 
@@ -45,12 +45,7 @@ CQuestionCenterDlg::~CQuestionCenterDlg() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CQuestionCenterDlg::CloseDialog() {
-  DestroyWindow();
-  // The manager deletes this object: after the click that closed it has returned.
-  port::PostToMain(std::weak_ptr(m_services),
-                   [](homedeck::questions::QuestionServices& services) { services.CloseQuestionDialog(1); });
-}
+void CQuestionCenterDlg::CloseDialog() { homedeck::questions::CloseQuestionWindow(*this, m_services, 1); }
 
 BOOL CQuestionCenterDlg::OnInitDialog() {
   EnableMax(TRUE);

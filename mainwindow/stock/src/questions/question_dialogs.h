@@ -16,5 +16,8 @@ class QuestionServices;
 std::unique_ptr<CWnd> NewQuestionDialog(DWORD group, std::shared_ptr<QuestionServices> services);
 // `tab` 0 my questions, 1 questions to answer; `group` preselected (0 none).
 std::unique_ptr<QuestionCentre> NewQuestionCentre(BYTE tab, DWORD group, std::shared_ptr<QuestionServices> services);
+// Destroys a question window and has the manager delete it (`kind` 0 ask, 1 centre) after the
+// click or answer that closed it has returned.
+void CloseQuestionWindow(CWnd& window, const std::shared_ptr<QuestionServices>& services, LONG kind);
 
 }  // namespace homedeck::questions

@@ -15,6 +15,7 @@
 #include "questions/question_services.h"
 #include "shared/base_data.h"
 #include "shared/field_read.h"
+#include "widgetry/paint_messages.h"
 #include "widgetry/skin_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -368,6 +369,8 @@ void CQuestionList::OnQuestionListUpdated() {
 }
 
 LRESULT CQuestionList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (const auto answer = widgetry::AnswerPaintMessages(message, wParam, [this](CDC* dc) { Paint(dc); }))
+    return *answer;
   const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_CREATE:
@@ -375,11 +378,6 @@ LRESULT CQuestionList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_bar = widgetry::CreateSkinBar(Widget());
       QObject::connect(m_bar, &QAbstractSlider::valueChanged, m_bar, [this](int value) { ScrollTo(value); });
       break;
-    case WM_PAINT:
-      if (auto* dc = reinterpret_cast<CDC*>(wParam)) Paint(dc);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_VSCROLL:
       OnVScroll(LOWORD(DWORD(wParam)), int(HIWORD(DWORD(wParam))));
       return 0;

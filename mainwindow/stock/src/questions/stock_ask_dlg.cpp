@@ -7,9 +7,9 @@
 #include "manager/dialog_templates.h"
 #include "panel/stock_search_ctrl.h"
 #include "port/messages.h"
-#include "port/post_to_main.h"
 #include "port/ui/after_base.h"
 #include "port/ui/message_box.h"
+#include "questions/question_dialogs.h"
 #include "questions/question_rows.h"
 #include "questions/question_services.h"
 #include "shared/base_data.h"
@@ -72,12 +72,7 @@ CStockAskDlg::~CStockAskDlg() {
   if (m_hWnd) DestroyWindow();
 }
 
-void CStockAskDlg::CloseDialog() {
-  DestroyWindow();
-  // The manager deletes this object: after the click or the answer that closed it has returned.
-  port::PostToMain(std::weak_ptr(m_services),
-                   [](homedeck::questions::QuestionServices& services) { services.CloseQuestionDialog(0); });
-}
+void CStockAskDlg::CloseDialog() { homedeck::questions::CloseQuestionWindow(*this, m_services, 0); }
 
 BOOL CStockAskDlg::OnInitDialog() {
   CenterWindow();
