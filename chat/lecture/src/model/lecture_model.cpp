@@ -487,31 +487,17 @@ void LectureModel::OnKickedOut() {
 HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_state.links.ownerId) return 1;
   if (result != GroupResult::Success) return S_OK;
-  const BYTE type = ReadByte(reply, u"btCtlMicOperType");
-  if (m_state.IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) {
-    switch (type) {
-      case RoomState::kForbidGrabbing:
-        m_state.lesson.btMicStatus |= kGrabbingForbidden;
-        break;
-      case RoomState::kAllowGrabbing:
-        // Grabbing is allowed again: the forbidding bit goes, so the next room-lesson state
-        // does not report it as forbidden.
-        m_state.lesson.btMicStatus &= BYTE(~kGrabbingForbidden);
-        break;
-      case RoomState::kHoldMic:
+  m_state.ApplyMicControl(
+      reply,
+      [this] {
         m_state.HoldMicFor(m_state.links.selfUin);
         m_state.micState = kMicOpen;
         if (m_state.micEnabled) m_state.OpenCapture();
-        break;
-      case RoomState::kReleaseMic:
+      },
+      [this] {
         m_state.lesson.btMicStatus &= kGrabbingForbidden;
         m_state.ReleaseHeldMic();
-        break;
-      default:
-        break;
-    }
-  }
-  m_state.SendMicControl(type, reply);
+      });
   return S_OK;
 }
 

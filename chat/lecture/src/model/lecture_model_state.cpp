@@ -95,6 +95,32 @@ void LectureModelState::SendMicControl(BYTE type, IBaseData* source) {
            .get());
 }
 
+void LectureModelState::ApplyMicControl(IBaseData* data, const std::function<void()>& held,
+                                        const std::function<void()>& released) {
+  const BYTE type = ReadByte(data, u"btCtlMicOperType");
+  if (IsCurrentRoom(ReadDword(data, u"dwRoomId"))) {
+    switch (type) {
+      case RoomState::kForbidGrabbing:
+        lesson.btMicStatus |= kGrabbingForbidden;
+        break;
+      case RoomState::kAllowGrabbing:
+        // Grabbing is allowed again: the forbidding bit goes, so the next room-lesson state
+        // does not report it as forbidden.
+        lesson.btMicStatus &= BYTE(~kGrabbingForbidden);
+        break;
+      case RoomState::kHoldMic:
+        held();
+        break;
+      case RoomState::kReleaseMic:
+        released();
+        break;
+      default:
+        break;
+    }
+  }
+  SendMicControl(type, data);
+}
+
 void LectureModelState::Prompt(const QString& text) {
   Send(kPrompt, MakeLectureEvent(kPrompt, {{u"@CallbackResult_strFailPrompt", text}}).get());
 }

@@ -124,27 +124,12 @@ void MicNotices::MicModeSet(IBaseData* data) {
 }
 
 void MicNotices::MicControlled(IBaseData* data) {
-  const BYTE type = ReadByte(data, u"btCtlMicOperType");
-  if (m_state.IsCurrentRoom(ReadDword(data, u"dwRoomId"))) {
-    switch (type) {
-      case RoomState::kForbidGrabbing:
-        m_state.lesson.btMicStatus |= kGrabbingForbidden;
-        break;
-      case RoomState::kAllowGrabbing:
-        m_state.lesson.btMicStatus &= BYTE(~kGrabbingForbidden);
-        break;
-      case RoomState::kHoldMic:
-        m_state.HoldMicFor(ReadDword(data, u"dwOperatorId"));
-        break;
-      case RoomState::kReleaseMic:
+  m_state.ApplyMicControl(
+      data, [this, data] { m_state.HoldMicFor(ReadDword(data, u"dwOperatorId")); },
+      [this] {
         m_state.lesson.btMicStatus &= BYTE(~kMicControlled);
         m_state.ReleaseHeldMic();
-        break;
-      default:
-        break;
-    }
-  }
-  m_state.SendMicControl(type, data);
+      });
 }
 
 // Only the current room's order is kept here: a notice about another room changes nothing.
