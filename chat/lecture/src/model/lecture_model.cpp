@@ -34,18 +34,11 @@ ComPtr<IBaseData> NewData() {
   return CreateData(data.Put()) ? data : nullptr;
 }
 
-// The Uins under "dwGroupMemUin" of each element of an array of records.
+// The member Uins of the reply's list under `key`.
 std::vector<DWORD> MemberUins(IBaseData* reply, const char16_t* key) {
-  std::vector<DWORD> uins;
   ComPtr<IBaseArray> array;
-  if (!reply || FAILED(reply->GetArray(W(key), array.Put())) || !array) return uins;
-  UINT count = 0;
-  (void)array->GetCount(&count);
-  for (UINT i = 0; i < count; ++i) {
-    ComPtr<IBaseData> item;
-    if (SUCCEEDED(array->GetSubData(i, item.Put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
-  }
-  return uins;
+  if (!reply || FAILED(reply->GetArray(W(key), array.Put())) || !array) return {};
+  return MemberUinsOf(array.get());
 }
 
 }  // namespace

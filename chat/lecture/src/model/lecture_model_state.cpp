@@ -18,6 +18,17 @@ using namespace LectureEvent;
 
 }  // namespace
 
+std::vector<DWORD> MemberUinsOf(IBaseArray* records) {
+  std::vector<DWORD> uins;
+  UINT count = 0;
+  if (records) (void)records->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> item;
+    if (SUCCEEDED(records->GetSubData(i, item.Put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
+  }
+  return uins;
+}
+
 LectureModelState::LectureModelState(LectureLinks from) : links(std::move(from)), tree(links.selfUin) {}
 
 ComPtr<IGroup> LectureModelState::Group() const { return links.group ? links.group() : nullptr; }

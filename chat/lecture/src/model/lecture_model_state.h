@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 #include <QString>
 
@@ -13,11 +14,15 @@
 #include "model/room_tree.h"
 #include "port/com.h"
 
+struct IBaseArray;
 struct IBaseData;
 struct IGroup;
 struct IAudioDeviceMgr;
 
 namespace lecture {
+
+// The Uins under "dwGroupMemUin" of each record of a member list (a reply's or a notice's).
+std::vector<DWORD> MemberUinsOf(IBaseArray* records);
 
 struct LectureModelState {
   explicit LectureModelState(LectureLinks from);

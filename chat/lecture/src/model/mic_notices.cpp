@@ -23,14 +23,7 @@ std::optional<std::vector<DWORD>> NewOrder(IBaseData* data) {
   if (!data || data->IsType(u"arrayMicOrderUserList", BVT_ARRAY) != S_OK ||
       FAILED(data->GetArray(u"arrayMicOrderUserList", list.Put())))
     return std::nullopt;
-  std::vector<DWORD> uins;
-  UINT count = 0;
-  (void)list->GetCount(&count);
-  for (UINT i = 0; i < count; ++i) {
-    ComPtr<IBaseData> item;
-    if (SUCCEEDED(list->GetSubData(i, item.Put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
-  }
-  return uins;
+  return MemberUinsOf(list.get());
 }
 
 }  // namespace
