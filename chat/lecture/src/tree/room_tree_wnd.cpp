@@ -354,11 +354,7 @@ HRESULT CRoomTreeWnd::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
 
 int CRoomTreeWnd::ClientHeight() const { return Widget() ? Widget()->height() : 0; }
 
-int CRoomTreeWnd::ClientWidth() const {
-  if (!Widget()) return 0;
-  const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
-  return std::max(0, Widget()->width() - bar);
-}
+int CRoomTreeWnd::ClientWidth() const { return ListClientWidth(*this, m_bar); }
 
 void CRoomTreeWnd::LayOut() {
   RoomNode* root = m_model ? m_model->Tree().Root() : nullptr;
@@ -385,9 +381,7 @@ void CRoomTreeWnd::UpdateScrollBar() {
 }
 
 void CRoomTreeWnd::ScrollBy(int delta) {
-  const int before = m_scrollOffset;
-  m_scrollOffset = ClampScroll(m_scrollOffset + delta, m_treeHeight, ClientHeight());
-  if (m_scrollOffset == before) return;
+  if (!MoveListOffset(m_scrollOffset, delta, m_treeHeight, ClientHeight())) return;
   UpdateScrollBar();
   Invalidate();
 }

@@ -123,6 +123,24 @@ TEST(ListScrollStepTest, ActionsStepOneRowOrGoToTheThumbBelowTheLimit) {
 
 // Outside readers of the shown content point at a room through its row: its middle hits the
 // room, however far the tree is scrolled.
+// A list 100 high shows 40 at a time: the offset stays between 0 and 60 and a move that
+// leaves it where it was reports no change.
+TEST(MoveListOffsetTest, MovesWithinTheContentAndSaysWhetherItMoved) {
+  struct Case {
+    int from;
+    int delta;
+    int to;
+    bool moved;
+  };
+  const Case cases[] = {{0, 20, 20, true},  {50, 20, 60, true}, {60, 20, 60, false},
+                        {10, -20, 0, true}, {0, -20, 0, false}, {30, 0, 30, false}};
+  for (const Case& c : cases) {
+    int offset = c.from;
+    EXPECT_EQ(lecture::MoveListOffset(offset, c.delta, 100, 40), c.moved) << c.from << " " << c.delta;
+    EXPECT_EQ(offset, c.to) << c.from << " " << c.delta;
+  }
+}
+
 TEST_F(TreeViewTest, TheShownContentsRoomRowsHitTheirRoomsAsScrolled) {
   Load({{0, u""}, {1, u""}}, {});
   for (DWORD uin = 20000; uin < 20020; ++uin) group->members.push_back({uin, {}, 0, false, false, 0});
