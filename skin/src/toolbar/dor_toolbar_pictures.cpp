@@ -21,7 +21,7 @@ struct Chevron {
   QRgb ink;
 };
 constexpr Chevron kChevrons[] = {
-    {101, 9, qRgb(40, 80, 160)}, {102, 9, qRgb(0, 0, 0)},       {104, 13, qRgb(40, 80, 160)},
+    {101, 9, qRgb(40, 80, 160)}, {102, 9, qRgb(0, 0, 0)},      {104, 13, qRgb(40, 80, 160)},
     {105, 13, qRgb(0, 0, 0)},    {106, 13, qRgb(20, 40, 100)},
 };
 
