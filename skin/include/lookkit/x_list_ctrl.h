@@ -131,6 +131,9 @@ class ZV_TEST_API CXListCtrl : public CListCtrl {
 
   Row* RowOf(int row);
   Cell* CellOf(int row, int column);
+  // Sets one field of a cell and repaints the cell; FALSE when there is no such cell.
+  template <typename Value>
+  BOOL SetCellField(int row, int column, Value Cell::*field, Value value);
   Row* AttachRow(int row, COLORREF textColour, COLORREF bkColour);
   void FreeRow(int row);
   void FreeAllRows();

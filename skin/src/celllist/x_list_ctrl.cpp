@@ -134,13 +134,16 @@ BOOL CXListCtrl::SetItem(const LVITEMW* item) {
   return TRUE;
 }
 
-BOOL CXListCtrl::SetItemImage(int row, int column, int image) {
+template <typename Value>
+BOOL CXListCtrl::SetCellField(int row, int column, Value Cell::*field, Value value) {
   Cell* cell = CellOf(row, column);
   if (!cell) return FALSE;
-  cell->image = image;
+  cell->*field = value;
   UpdateSubItem(row, column);
   return TRUE;
 }
+
+BOOL CXListCtrl::SetItemImage(int row, int column, int image) { return SetCellField(row, column, &Cell::image, image); }
 
 BOOL CXListCtrl::SetItemText(int row, int column, const QString& text, COLORREF textColour, COLORREF bkColour) {
   Cell* cell = CellOf(row, column);
@@ -172,13 +175,7 @@ BOOL CXListCtrl::GetEnabled(int row) {
   return r ? r->front().enabled : FALSE;
 }
 
-BOOL CXListCtrl::SetBold(int row, int column, BOOL bold) {
-  Cell* cell = CellOf(row, column);
-  if (!cell) return FALSE;
-  cell->bold = bold;
-  UpdateSubItem(row, column);
-  return TRUE;
-}
+BOOL CXListCtrl::SetBold(int row, int column, BOOL bold) { return SetCellField(row, column, &Cell::bold, int(bold)); }
 
 BOOL CXListCtrl::GetBold(int row, int column) {
   const Cell* cell = CellOf(row, column);
@@ -205,11 +202,8 @@ BOOL CXListCtrl::SetCurSel(int row) {
 int CXListCtrl::GetCurSel() { return GetNextItem(-1, LVNI_SELECTED); }
 
 BOOL CXListCtrl::SetCheckbox(int row, int column, int state) {
-  Cell* cell = CellOf(row, column);
-  if (!cell || state < -1 || state > 1) return FALSE;
-  cell->checkState = state;
-  UpdateSubItem(row, column);
-  return TRUE;
+  if (state < -1 || state > 1) return FALSE;
+  return SetCellField(row, column, &Cell::checkState, state);
 }
 
 int CXListCtrl::GetCheckbox(int row, int column) {

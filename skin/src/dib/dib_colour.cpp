@@ -23,6 +23,17 @@ Hsv ToHsv(COLORREF colour) {
   return hsv;
 }
 
+namespace {
+
+// Which channel level makes red, green and blue in each sixth of the hue circle: the value
+// itself, the floor p, q falling from the value and t rising to it across the sixth.
+enum HsvLevel { kValue, kFloor, kFalling, kRising };
+constexpr HsvLevel kSectorLevels[6][3] = {{kValue, kRising, kFloor}, {kFalling, kValue, kFloor},
+                                          {kFloor, kValue, kRising}, {kFloor, kFalling, kValue},
+                                          {kRising, kFloor, kValue}, {kValue, kFloor, kFalling}};
+
+}  // namespace
+
 COLORREF FromHsv(const Hsv& hsv) {
   const double v = hsv.v, s = hsv.s;
   double r = v, g = v, b = v;
@@ -31,26 +42,9 @@ COLORREF FromHsv(const Hsv& hsv) {
     const int sector = int(std::floor(h6)) % 6;
     const double f = h6 - std::floor(h6);
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    switch (sector) {
-      case 0:
-        r = v, g = t, b = p;
-        break;
-      case 1:
-        r = q, g = v, b = p;
-        break;
-      case 2:
-        r = p, g = v, b = t;
-        break;
-      case 3:
-        r = p, g = q, b = v;
-        break;
-      case 4:
-        r = t, g = p, b = v;
-        break;
-      default:
-        r = v, g = p, b = q;
-        break;
-    }
+    const double levels[] = {v, p, q, t};
+    const auto& sectorLevels = kSectorLevels[sector];
+    r = levels[sectorLevels[0]], g = levels[sectorLevels[1]], b = levels[sectorLevels[2]];
   }
   const auto channel = [](double x) { return BYTE(std::clamp(std::floor(x * 255 + 0.5), 0.0, 255.0)); };
   return RGB(channel(r), channel(g), channel(b));

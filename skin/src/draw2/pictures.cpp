@@ -1,6 +1,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "imaging/texture_image.h"
 #include "lookkit/draw_functions.h"
 #include "port/ui/gdi.h"
 
@@ -11,16 +12,8 @@ QImage Picture(const QString& path) { return path.isEmpty() ? QImage() : port::u
 
 // Every channel becomes 0.3 R + 0.59 G + 0.11 B; alpha is kept.
 QImage MatrixGrey(const QImage& image) {
-  QImage grey = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < grey.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
-    for (int x = 0; x < grey.width(); ++x) {
-      const QRgb p = line[x];
-      const int v = std::min(255, int(0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p)));
-      line[x] = qRgba(v, v, v, qAlpha(p));
-    }
-  }
-  return grey;
+  return lookkit::ImageInGreys(
+      image, [](QRgb p) { return std::min(255, int(0.3 * qRed(p) + 0.59 * qGreen(p) + 0.11 * qBlue(p))); });
 }
 
 void DrawStretched(CDC* dc, const QImage& image, int x, int y, int width, int height) {

@@ -105,41 +105,50 @@ HRESULT CTexture::SetTextureBuf(IBuffer* buffer) {
   return S_OK;
 }
 
-HRESULT CTexture::get_texCoord(RECT* rect) {
+namespace {
+
+// A rectangle property of a texture: the one put, else its default for the coordinate mode
+// (`fromImage` of the image's size when absolute, `relative` when relative); E_FAIL in the
+// absolute mode without an image.
+template <typename CurrentImage>
+HRESULT RectOrDefault(RECT* rect, const std::optional<CRect>& put, EGFTextureCoordMode mode, CurrentImage currentImage,
+                      RECT (*fromImage)(int width, int height), const RECT& relative) {
   if (!rect) return E_POINTER;
-  if (m_texCoord) {
-    *rect = *m_texCoord;
+  if (put) {
+    *rect = *put;
     return S_OK;
   }
-  const QImage* image = CurrentImage();
-  if (m_coordMode == TextureCoordAbsolute && image) {
-    *rect = RECT{0, 0, image->width(), image->height()};
+  const QImage* image = currentImage();
+  if (mode == TextureCoordAbsolute && image) {
+    *rect = fromImage(image->width(), image->height());
     return S_OK;
   }
-  if (m_coordMode == TextureCoordRelative) {
-    *rect = RECT{0, 0, 1, 1};
+  if (mode == TextureCoordRelative) {
+    *rect = relative;
     return S_OK;
   }
   return E_FAIL;
 }
 
+}  // namespace
+
+HRESULT CTexture::get_texCoord(RECT* rect) {
+  return RectOrDefault(
+      rect, m_texCoord, m_coordMode, [this] { return CurrentImage(); },
+      [](int width, int height) {
+        return RECT{0, 0, width, height};
+      },
+      RECT{0, 0, 1, 1});
+}
+
+// The default margins leave the middle half of the image in each direction.
 HRESULT CTexture::get_internalMargins(RECT* rect) {
-  if (!rect) return E_POINTER;
-  if (m_internalMargins) {
-    *rect = *m_internalMargins;
-    return S_OK;
-  }
-  const QImage* image = CurrentImage();
-  if (m_coordMode == TextureCoordAbsolute && image) {
-    const int w = image->width(), h = image->height();
-    *rect = RECT{LONG(w * 0.25), LONG(h * 0.25), LONG(w * 0.75), LONG(h * 0.75)};
-    return S_OK;
-  }
-  if (m_coordMode == TextureCoordRelative) {
-    *rect = RECT{};
-    return S_OK;
-  }
-  return E_FAIL;
+  return RectOrDefault(
+      rect, m_internalMargins, m_coordMode, [this] { return CurrentImage(); },
+      [](int width, int height) {
+        return RECT{LONG(width * 0.25), LONG(height * 0.25), LONG(width * 0.75), LONG(height * 0.75)};
+      },
+      RECT{});
 }
 
 CRect CTexture::MapRect(const RECT& rect, const CRect& bounds) const {

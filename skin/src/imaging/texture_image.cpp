@@ -21,17 +21,21 @@ QImage LoadTextureImage(const QString& path, bool transparent, bool gray, COLORR
   return gray ? GrayImage(image) : image;
 }
 
-QImage GrayImage(const QImage& image) {
+QImage ImageInGreys(const QImage& image, int (*level)(QRgb pixel)) {
   QImage grey = image.convertToFormat(QImage::Format_ARGB32);
   for (int y = 0; y < grey.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
     for (int x = 0; x < grey.width(); ++x) {
-      const QRgb p = line[x];
-      const int v = (qRed(p) * 299 + qGreen(p) * 587 + qBlue(p) * 114 + 500) / 1000;
-      line[x] = qRgba(v, v, v, qAlpha(p));
+      const int v = level(line[x]);
+      line[x] = qRgba(v, v, v, qAlpha(line[x]));
     }
   }
-  return grey.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return grey;
+}
+
+QImage GrayImage(const QImage& image) {
+  return ImageInGreys(image, [](QRgb p) { return (qRed(p) * 299 + qGreen(p) * 587 + qBlue(p) * 114 + 500) / 1000; })
+      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage TileImage(const QImage& image, const CRect& source, const CSize& size) {

@@ -13,6 +13,8 @@ namespace lookkit {
 // the mask colour becomes see-through, with `gray` the colours become grey. A file that does
 // not load gives a null image.
 QImage LoadTextureImage(const QString& path, bool transparent, bool gray, COLORREF mask);
+// The image as ARGB32 in greys, each pixel's level (0 to 255) given by `level`; alpha kept.
+QImage ImageInGreys(const QImage& image, int (*level)(QRgb pixel));
 // The colours as grey (0.299 R + 0.587 G + 0.114 B), alpha kept.
 QImage GrayImage(const QImage& image);
 // `size` filled with copies of `source` of the image from the top-left, by doubling copies.

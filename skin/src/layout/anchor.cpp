@@ -1,5 +1,7 @@
 #include "lookkit/anchor.h"
 
+#include <iterator>
+
 #include <QString>
 
 #include "port/hresult.h"
@@ -18,38 +20,53 @@ const char16_t* const kNames[] = {nullptr,      u"TOPLEFT",      u"TOPRIGHT",   
                                   u"TOP",       u"BOTTOM",       u"LEFT",       u"RIGHT"};
 constexpr BYTE kLastCode = 13;
 
-AnchorPoint PointOf(BYTE code, const CRect& r) {
-  const LONG cx = r.left + (r.right - r.left) / 2;
-  const LONG cy = r.top + (r.bottom - r.top) / 2;
-  switch (code) {
-    case ANCHOR_TOPLEFT:
-      return {r.left, r.top};
-    case ANCHOR_TOPRIGHT:
-      return {r.right, r.top};
-    case ANCHOR_BOTTOMLEFT:
-      return {r.left, r.bottom};
-    case ANCHOR_BOTTOMRIGHT:
-      return {r.right, r.bottom};
-    case ANCHOR_TOPCENTER:
-      return {cx, r.top};
-    case ANCHOR_BOTTOMCENTER:
-      return {cx, r.bottom};
-    case ANCHOR_LEFTCENTER:
-      return {r.left, cy};
-    case ANCHOR_RIGHTCENTER:
-      return {r.right, cy};
-    case ANCHOR_CENTER:
-      return {cx, cy};
-    case ANCHOR_TOP:
-      return {kUnsetCoordinate, r.top};
-    case ANCHOR_BOTTOM:
-      return {kUnsetCoordinate, r.bottom};
-    case ANCHOR_LEFT:
-      return {r.left, kUnsetCoordinate};
-    case ANCHOR_RIGHT:
-      return {r.right, kUnsetCoordinate};
+// Where an anchor point lies along one axis of a rectangle.
+enum AxisPlace { kNoPlace, kStart, kMiddle, kEnd };
+
+struct AnchorPlaces {
+  AxisPlace x;
+  AxisPlace y;
+};
+
+// By code: 0 names no point, then TOPLEFT to RIGHT.
+constexpr AnchorPlaces kPlaces[] = {
+    {kNoPlace, kNoPlace}, {kStart, kStart}, {kEnd, kStart},     {kStart, kEnd},   {kEnd, kEnd},
+    {kMiddle, kStart},    {kMiddle, kEnd},  {kStart, kMiddle},  {kEnd, kMiddle},  {kMiddle, kMiddle},
+    {kNoPlace, kStart},   {kNoPlace, kEnd}, {kStart, kNoPlace}, {kEnd, kNoPlace},
+};
+
+static_assert(std::size(kPlaces) == kLastCode + 1);
+
+AnchorPlaces PlacesOf(BYTE code) { return code < std::size(kPlaces) ? kPlaces[code] : kPlaces[0]; }
+
+LONG CoordinateAt(AxisPlace place, LONG start, LONG end) {
+  switch (place) {
+    case kStart:
+      return start;
+    case kMiddle:
+      return start + (end - start) / 2;
+    case kEnd:
+      return end;
     default:
-      return {kUnsetCoordinate, kUnsetCoordinate};
+      return kUnsetCoordinate;
+  }
+}
+
+AnchorPoint PointOf(BYTE code, const CRect& r) {
+  const AnchorPlaces places = PlacesOf(code);
+  return {CoordinateAt(places.x, r.left, r.right), CoordinateAt(places.y, r.top, r.bottom)};
+}
+
+LONG* FieldAt(AxisPlace place, LONG& start, LONG& middle, LONG& end) {
+  switch (place) {
+    case kStart:
+      return &start;
+    case kMiddle:
+      return &middle;
+    case kEnd:
+      return &end;
+    default:
+      return nullptr;
   }
 }
 
@@ -70,56 +87,11 @@ void CAnchor::AddAnchor(BYTE elementPoint, BYTE referencePoint, const CRect& ref
   AnchorPoint p = PointOf(referencePoint, reference);
   if (IsSet(p.x)) p.x += offset.x;
   if (IsSet(p.y)) p.y += offset.y;
-  LONG* x = &m_rect.left;
-  LONG* y = &m_rect.top;
-  switch (elementPoint) {
-    case ANCHOR_TOPRIGHT:
-      x = &m_rect.right;
-      break;
-    case ANCHOR_BOTTOMLEFT:
-      y = &m_rect.bottom;
-      break;
-    case ANCHOR_BOTTOMRIGHT:
-      x = &m_rect.right;
-      y = &m_rect.bottom;
-      break;
-    case ANCHOR_TOPCENTER:
-      x = &m_rect.centerX;
-      break;
-    case ANCHOR_BOTTOMCENTER:
-      x = &m_rect.centerX;
-      y = &m_rect.bottom;
-      break;
-    case ANCHOR_LEFTCENTER:
-      y = &m_rect.centerY;
-      break;
-    case ANCHOR_RIGHTCENTER:
-      x = &m_rect.right;
-      y = &m_rect.centerY;
-      break;
-    case ANCHOR_CENTER:
-      x = &m_rect.centerX;
-      y = &m_rect.centerY;
-      break;
-    case ANCHOR_TOP:
-      x = nullptr;
-      break;
-    case ANCHOR_BOTTOM:
-      x = nullptr;
-      y = &m_rect.bottom;
-      break;
-    case ANCHOR_LEFT:
-      y = nullptr;
-      break;
-    case ANCHOR_RIGHT:
-      x = &m_rect.right;
-      y = nullptr;
-      break;
-    default:
-      break;  // 1 and codes outside the table: the top-left corner
-  }
-  if (x) Fill(*x, p.x);
-  if (y) Fill(*y, p.y);
+  // An element code outside the table places the top-left corner.
+  const bool known = elementPoint >= ANCHOR_TOPLEFT && elementPoint <= kLastCode;
+  const AnchorPlaces places = PlacesOf(known ? elementPoint : BYTE(ANCHOR_TOPLEFT));
+  if (LONG* x = FieldAt(places.x, m_rect.left, m_rect.centerX, m_rect.right)) Fill(*x, p.x);
+  if (LONG* y = FieldAt(places.y, m_rect.top, m_rect.centerY, m_rect.bottom)) Fill(*y, p.y);
 
   CRectEx& r = m_rect;
   if (!IsSet(r.left) && IsSet(r.right) && IsSet(r.centerX)) r.left = 2 * r.centerX - r.right;

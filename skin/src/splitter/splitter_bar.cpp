@@ -66,23 +66,20 @@ void CSplitterBar::MovePanes() {
   CRect bar;
   GetWindowRect(&bar);
   parent->ScreenToClient(&bar);
-  CWnd* first = CWnd::FromHandle(m_first);
-  CWnd* second = CWnd::FromHandle(m_second);
-  if (first) {
-    CRect r = PaneRect(m_first);
-    if (m_horizontal)
-      r.bottom = bar.top;
-    else
-      r.right = bar.left;
-    first->MoveWindow(r);
-  }
-  if (second) {
-    CRect r = PaneRect(m_second);
-    if (m_horizontal)
-      r.top = bar.bottom;
-    else
-      r.left = bar.right;
-    second->MoveWindow(r);
+  // Each pane keeps its other edges and moves its edge toward the bar up to the bar.
+  const auto fitPane = [this](HWND handle, LONG RECT::*edge, LONG position) {
+    CWnd* pane = CWnd::FromHandle(handle);
+    if (!pane) return;
+    CRect r = PaneRect(handle);
+    r.*edge = position;
+    pane->MoveWindow(r);
+  };
+  if (m_horizontal) {
+    fitPane(m_first, &RECT::bottom, bar.top);
+    fitPane(m_second, &RECT::top, bar.bottom);
+  } else {
+    fitPane(m_first, &RECT::right, bar.left);
+    fitPane(m_second, &RECT::left, bar.right);
   }
   if (m_bRepaintParent)
     parent->Invalidate(TRUE);

@@ -3,6 +3,18 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A texture value read into `value` (when given); E_FAIL while the static has no texture.
+template <typename Value>
+HRESULT ReadTexture(const CTexture* texture, Value (CTexture::*read)() const, Value* value) {
+  if (!texture) return E_FAIL;
+  if (value) *value = (texture->*read)();
+  return S_OK;
+}
+
+}  // namespace
+
 CImageStatic::CImageStatic() : m_texture(std::make_unique<CTexture>()) {}
 
 CImageStatic::~CImageStatic() {
@@ -20,11 +32,7 @@ HRESULT CImageStatic::put_mask(COLORREF mask) {
   return S_OK;
 }
 
-HRESULT CImageStatic::get_mask(COLORREF* mask) const {
-  if (!m_texture) return E_FAIL;
-  if (mask) *mask = m_texture->get_mask();
-  return S_OK;
-}
+HRESULT CImageStatic::get_mask(COLORREF* mask) const { return ReadTexture(m_texture.get(), &CTexture::get_mask, mask); }
 
 HRESULT CImageStatic::put_trans(BOOL transparent) {
   if (!m_texture) return E_FAIL;
@@ -32,9 +40,7 @@ HRESULT CImageStatic::put_trans(BOOL transparent) {
 }
 
 HRESULT CImageStatic::get_trans(BOOL* transparent) const {
-  if (!m_texture) return E_FAIL;
-  if (transparent) *transparent = m_texture->get_trans();
-  return S_OK;
+  return ReadTexture(m_texture.get(), &CTexture::get_trans, transparent);
 }
 
 HRESULT CImageStatic::put_gray(BOOL gray) {
@@ -45,11 +51,7 @@ HRESULT CImageStatic::put_gray(BOOL gray) {
   return S_OK;
 }
 
-HRESULT CImageStatic::get_gray(BOOL* gray) const {
-  if (!m_texture) return E_FAIL;
-  if (gray) *gray = m_texture->get_gray();
-  return S_OK;
-}
+HRESULT CImageStatic::get_gray(BOOL* gray) const { return ReadTexture(m_texture.get(), &CTexture::get_gray, gray); }
 
 HRESULT CImageStatic::put_file(const QString& path) {
   if (!m_texture) return E_FAIL;
@@ -90,9 +92,7 @@ HRESULT CImageStatic::put_smooth(BOOL smooth) {
 }
 
 HRESULT CImageStatic::get_smooth(BOOL* smooth) const {
-  if (!m_texture) return E_FAIL;
-  if (smooth) *smooth = m_texture->get_smooth();
-  return S_OK;
+  return ReadTexture(m_texture.get(), &CTexture::get_smooth, smooth);
 }
 
 HRESULT CImageStatic::put_drawMode(EGFTextureDrawMode mode) {
@@ -103,9 +103,7 @@ HRESULT CImageStatic::put_drawMode(EGFTextureDrawMode mode) {
 }
 
 HRESULT CImageStatic::get_drawMode(EGFTextureDrawMode* mode) const {
-  if (!m_texture) return E_FAIL;
-  if (mode) *mode = m_texture->get_drawMode();
-  return S_OK;
+  return ReadTexture(m_texture.get(), &CTexture::get_drawMode, mode);
 }
 
 HRESULT CImageStatic::put_coordMode(EGFTextureCoordMode mode) {
@@ -114,9 +112,7 @@ HRESULT CImageStatic::put_coordMode(EGFTextureCoordMode mode) {
 }
 
 HRESULT CImageStatic::get_coordMode(EGFTextureCoordMode* mode) const {
-  if (!m_texture) return E_FAIL;
-  if (mode) *mode = m_texture->get_coordMode();
-  return S_OK;
+  return ReadTexture(m_texture.get(), &CTexture::get_coordMode, mode);
 }
 
 HRESULT CImageStatic::SetTextureBuf(IBuffer* buffer) {

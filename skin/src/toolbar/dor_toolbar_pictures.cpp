@@ -1,5 +1,7 @@
 #include "toolbar/dor_toolbar_pictures.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -9,33 +11,28 @@
 
 namespace lookkit::toolbar {
 
+namespace {
+
+// Chevrons drawn in the toolbar's text colour on the magenta key: 101 and 102 are the small
+// pair (normal, hot), 104 to 106 the large set (normal, hot, pressed).
+struct Chevron {
+  UINT id;
+  int size;
+  QRgb ink;
+};
+constexpr Chevron kChevrons[] = {
+    {101, 9, qRgb(40, 80, 160)}, {102, 9, qRgb(0, 0, 0)},      {104, 13, qRgb(40, 80, 160)},
+    {105, 13, qRgb(0, 0, 0)},    {106, 13, qRgb(20, 40, 100)},
+};
+
+}  // namespace
+
 QImage ChevronPicture(UINT id) {
-  // Chevrons drawn in the toolbar's text colour on the magenta key: 101 and 102 are the
-  // small pair (normal, hot), 104 to 106 the large set (normal, hot, pressed).
-  int size = 0;
-  QColor ink(0, 0, 0);
-  switch (id) {
-    case 101:
-      size = 9;
-      ink = QColor(40, 80, 160);
-      break;
-    case 102:
-      size = 9;
-      break;
-    case 104:
-      size = 13;
-      ink = QColor(40, 80, 160);
-      break;
-    case 105:
-      size = 13;
-      break;
-    case 106:
-      size = 13;
-      ink = QColor(20, 40, 100);
-      break;
-    default:
-      return {};
-  }
+  const auto* chevron =
+      std::find_if(std::begin(kChevrons), std::end(kChevrons), [id](const Chevron& c) { return c.id == id; });
+  if (chevron == std::end(kChevrons)) return {};
+  const int size = chevron->size;
+  const QColor ink = QColor::fromRgb(chevron->ink);
   QImage image(size, size, QImage::Format_RGB32);
   image.fill(QColor(255, 0, 255));
   QPainter painter(&image);

@@ -174,6 +174,27 @@ TEST_F(DibFixture, LightingAndUnfocusedVariants) {
   EXPECT_EQ(canvas.pixel(1, 0), qRgb(200, 100, 100));
 }
 
+// Less saturation keeps each pixel's hue: value 200, saturation 0.5 -> 0.3 turns the lowest
+// channel 100 into 140 and the middle one 150 into 170, whichever sixth of the hue circle the
+// colour lies in.
+TEST_F(DibFixture, UnfocusedVariantKeepsTheHueInEverySixth) {
+  struct Case {
+    COLORREF colour;
+    QRgb unfocused;
+  };
+  const Case cases[] = {
+      {RGB(200, 150, 100), qRgb(200, 170, 140)}, {RGB(150, 200, 100), qRgb(170, 200, 140)},
+      {RGB(100, 200, 150), qRgb(140, 200, 170)}, {RGB(100, 150, 200), qRgb(140, 170, 200)},
+      {RGB(150, 100, 200), qRgb(170, 140, 200)}, {RGB(200, 100, 150), qRgb(200, 140, 170)},
+  };
+  std::vector<COLORREF> colours;
+  for (const Case& c : cases) colours.push_back(c.colour);
+  load(trueColour(colours));
+  dib.ConvertNoFocus();
+  const QImage canvas = painted();
+  for (int x = 0; x < int(std::size(cases)); ++x) EXPECT_EQ(canvas.pixel(x, 0), cases[x].unfocused) << "colour " << x;
+}
+
 TEST_F(DibFixture, TransparencyMasks) {
   const COLORREF key = RGB(255, 0, 255);
   load(trueColour({key, RGB(10, 200, 10)}));

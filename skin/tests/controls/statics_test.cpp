@@ -141,6 +141,34 @@ TEST(ImageStatic, PropertiesReachTheTexture) {
   EXPECT_FALSE(image.Texture()->GetTransparent());
 }
 
+// Each value property reads back the value put, not a neighbour's or a default.
+TEST(ImageStatic, ValuePropertiesReadBackWhatWasPut) {
+  RecordingParent parent;
+  CImageStatic image;
+  ASSERT_TRUE(image.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, &parent, 4));
+  EXPECT_EQ(image.put_mask(RGB(1, 2, 3)), S_OK);
+  EXPECT_EQ(image.put_smooth(TRUE), S_OK);
+  EXPECT_EQ(image.put_drawMode(TextureDrawTile), S_OK);
+  EXPECT_EQ(image.put_coordMode(TextureCoordRelative), S_OK);
+  COLORREF mask = 0;
+  BOOL smooth = FALSE, transparent = TRUE, gray = TRUE;
+  EGFTextureDrawMode drawMode = TextureDrawStretch;
+  EGFTextureCoordMode coordMode = TextureCoordAbsolute;
+  EXPECT_EQ(image.get_mask(&mask), S_OK);
+  EXPECT_EQ(image.get_smooth(&smooth), S_OK);
+  EXPECT_EQ(image.get_trans(&transparent), S_OK);
+  EXPECT_EQ(image.get_gray(&gray), S_OK);
+  EXPECT_EQ(image.get_drawMode(&drawMode), S_OK);
+  EXPECT_EQ(image.get_coordMode(&coordMode), S_OK);
+  EXPECT_EQ(mask, RGB(1, 2, 3));
+  EXPECT_TRUE(smooth);
+  EXPECT_FALSE(transparent);
+  EXPECT_FALSE(gray);
+  EXPECT_EQ(drawMode, TextureDrawTile);
+  EXPECT_EQ(coordMode, TextureCoordRelative);
+  EXPECT_EQ(image.get_mask(nullptr), S_OK) << "a getter without a place to write answers all the same";
+}
+
 TEST(OpenUrl, OnlyWebAddressesAreOpened) {
   std::vector<QString> opened;
   auto previous = lookkit::SetUrlOpener([&](const QUrl& url) {

@@ -103,6 +103,53 @@ TEST_F(TextureFixture, KeyColourAndMissingFiles) {
   }
 }
 
+// Texture coordinates and inner margins not put default by the coordinate mode: the whole
+// 4 x 8 image and its middle half when absolute, the unit square and no margins when
+// relative, nothing in the absolute mode without a loaded image. Put ones stand in any mode.
+TEST_F(TextureFixture, RectanglePropertiesDefaultByCoordinateMode) {
+  const QString file = pictures.solid(QStringLiteral("r.bmp"), 4, 8, kRed);
+  struct Case {
+    const char* name;
+    bool withImage;
+    EGFTextureCoordMode mode;
+    HRESULT result;
+    CRect coord;
+    CRect margins;
+  };
+  const Case cases[] = {
+      {"absolute", true, TextureCoordAbsolute, S_OK, CRect(0, 0, 4, 8), CRect(1, 2, 3, 6)},
+      {"relative", true, TextureCoordRelative, S_OK, CRect(0, 0, 1, 1), CRect()},
+      {"absolute, no image", false, TextureCoordAbsolute, E_FAIL, CRect(), CRect()},
+  };
+  for (const Case& c : cases) {
+    CTexture texture;
+    texture.put_coordMode(c.mode);
+    if (c.withImage) {
+      texture.put_file(file);
+      SIZE size{};
+      ASSERT_EQ(texture.GetNaturalSize(&size), S_OK) << "loads the image";
+    }
+    RECT coord{}, margins{};
+    EXPECT_EQ(texture.get_texCoord(&coord), c.result) << c.name;
+    EXPECT_EQ(texture.get_internalMargins(&margins), c.result) << c.name;
+    if (c.result != S_OK) continue;
+    EXPECT_EQ(CRect(coord), c.coord) << c.name;
+    EXPECT_EQ(CRect(margins), c.margins) << c.name;
+  }
+
+  CTexture put;
+  put.put_coordMode(TextureCoordAbsolute);
+  put.put_texCoord(RECT{1, 1, 3, 3});
+  put.put_internalMargins(2, 2, 2, 2);
+  RECT coord{}, margins{};
+  EXPECT_EQ(put.get_texCoord(&coord), S_OK) << "a put rectangle needs no image";
+  EXPECT_EQ(put.get_internalMargins(&margins), S_OK);
+  EXPECT_EQ(CRect(coord), CRect(1, 1, 3, 3));
+  EXPECT_EQ(CRect(margins), CRect(2, 2, 2, 2));
+  EXPECT_EQ(put.get_texCoord(nullptr), E_POINTER);
+  EXPECT_EQ(put.get_internalMargins(nullptr), E_POINTER);
+}
+
 TEST_F(TextureFixture, DrawModes) {
   // A 4 × 4 picture: red with a blue left column.
   QImage picture(4, 4, QImage::Format_RGB32);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "lookkit/anchor.h"
 #include "lookkit/layout.h"
 #include "port/ui/wnd.h"
@@ -69,6 +71,51 @@ TEST(AnchorTest, RectanglesFromAnchorsAndSupplier) {
   c.AddAnchor(ANCHOR_BOTTOMRIGHT, ANCHOR_BOTTOMRIGHT, CRect(0, 0, 30, 40), CPoint());
   EXPECT_EQ(c.GetAnchorResult(&unused), CRect(10, 10, 30, 40));
   EXPECT_EQ(unused.calls, 0);
+}
+
+// Each code anchored to the same point of the reference sets the coordinates that point
+// names: corners two sides, centres a centre line, edges one side; codes outside the table
+// set nothing.
+TEST(AnchorTest, EachCodeSetsTheCoordinatesOfItsPoint) {
+  constexpr LONG U = kUnsetCoordinate;
+  const CRect reference(10, 20, 110, 60);  // centre (60, 40)
+  struct Case {
+    BYTE code;
+    CRectEx expected;  // left, top, right, bottom, centre x, centre y
+  };
+  const Case cases[] = {
+      {ANCHOR_TOPLEFT, {10, 20, U, U, U, U}},
+      {ANCHOR_TOPRIGHT, {U, 20, 110, U, U, U}},
+      {ANCHOR_BOTTOMLEFT, {10, U, U, 60, U, U}},
+      {ANCHOR_BOTTOMRIGHT, {U, U, 110, 60, U, U}},
+      {ANCHOR_TOPCENTER, {U, 20, U, U, 60, U}},
+      {ANCHOR_BOTTOMCENTER, {U, U, U, 60, 60, U}},
+      {ANCHOR_LEFTCENTER, {10, U, U, U, U, 40}},
+      {ANCHOR_RIGHTCENTER, {U, U, 110, U, U, 40}},
+      {ANCHOR_CENTER, {U, U, U, U, 60, 40}},
+      {ANCHOR_TOP, {U, 20, U, U, U, U}},
+      {ANCHOR_BOTTOM, {U, U, U, 60, U, U}},
+      {ANCHOR_LEFT, {10, U, U, U, U, U}},
+      {ANCHOR_RIGHT, {U, U, 110, U, U, U}},
+      {ANCHOR_NONE, {U, U, U, U, U, U}},
+      {14, {U, U, U, U, U, U}},
+  };
+  for (const Case& c : cases) {
+    CAnchor anchor;
+    anchor.AddAnchor(c.code, c.code, reference, CPoint());
+    const CRectEx& got = anchor.Coordinates();
+    EXPECT_EQ((std::vector<LONG>{got.left, got.top, got.right, got.bottom, got.centerX, got.centerY}),
+              (std::vector<LONG>{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom,
+                                 c.expected.centerX, c.expected.centerY}))
+        << int(c.code);
+  }
+
+  // An element code outside the table takes the reference point as its top-left corner.
+  CAnchor unnamed;
+  unnamed.AddAnchor(ANCHOR_NONE, ANCHOR_BOTTOMRIGHT, reference, CPoint(1, 2));
+  EXPECT_EQ(unnamed.Coordinates().left, 111);
+  EXPECT_EQ(unnamed.Coordinates().top, 62);
+  EXPECT_EQ(unnamed.Coordinates().right, U);
 }
 
 // A host window with child windows that the layouts move.

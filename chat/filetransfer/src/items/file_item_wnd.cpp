@@ -55,6 +55,29 @@ void Move(CWnd* window, int left, int top, int width, int height) {
   if (window && window->GetSafeHwnd()) window->MoveWindow(left, top, width, height, TRUE);
 }
 
+// The texts of a refused or failed sending that name the file; any other code names it as unknown.
+struct NamedFailure {
+  int result;
+  const char16_t* textKey;
+};
+constexpr NamedFailure kNamedFailures[] = {
+    {TransferResultCode::kRefusedByPeer, u"IDS_SENDFILE_ERROR_FILE_SEND_BEREFUSE"},
+    {TransferResultCode::kUnsafePath, u"IDS_SENDFILE_ERROR_OPENFILEFAIL"},
+    {TransferResultCode::kFileMissing, u"IDS_SENDFILE_ERROR_OPENFILEFAIL"},
+    {TransferResultCode::kReadFailed, u"IDS_SENDFILE_ERROR_OPENFILEFAIL"},
+    {TransferResultCode::kSameFile, u"IDS_SENDFILE_ERROR_FILE_SEND_REPEAT"},
+    {TransferResultCode::kCannotOpen, u"IDS_SENDFILE_ERROR_FILE_OPEN_FAIL"},
+    {TransferResultCode::kFileEmpty, u"IDS_SENDFILE_ERROR_FILE_SIZE_ZERO"},
+    {TransferResultCode::kTooLarge, u"IDS_SENDFILE_ERROR_FILE_SIZE_TOO_BIG"},
+    {TransferResultCode::kNameTooLong, u"IDS_SENDFILE_ERROR_FILE_NAME_TOO_LONG"},
+};
+
+QString NamedFailureKey(int result) {
+  for (const NamedFailure& failure : kNamedFailures)
+    if (failure.result == result) return QString::fromUtf16(failure.textKey);
+  return u"IDS_SENDFILE_ERROR_UNKNOW"_s;
+}
+
 }  // namespace
 
 CFileItemWnd::CFileItemWnd(ServiceSource services)
@@ -417,41 +440,12 @@ HRESULT CFileItemWnd::OnReport(DWORD uin, DWORD cookie, IBaseData* data) {
     m_state = kItemRequesting;
     return S_OK;
   }
-  switch (result) {
-    case TransferResultCode::kRefusedByPeer:
-      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SEND_BEREFUSE"_s, {name}));
-      break;
-    case 7:
-    case TransferResultCode::kConnectionFailed:
-      Notify(SendFileText(u"IDS_SENDFILE_ERROR_CONNECT_FAIL"_s));
-      break;
-    case TransferResultCode::kUnsafePath:
-    case TransferResultCode::kFileMissing:
-    case TransferResultCode::kReadFailed:
-      Notify(SendFileText(u"IDS_SENDFILE_ERROR_OPENFILEFAIL"_s, {name}));
-      break;
-    case TransferResultCode::kSameFile:
-      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SEND_REPEAT"_s, {name}));
-      break;
-    case TransferResultCode::kCannotOpen:
-      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_OPEN_FAIL"_s, {name}));
-      break;
-    case TransferResultCode::kNoSpace:
-      Notify(SendFileText(u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE"_s, {QFileInfo(pathPart).path()}));
-      break;
-    case TransferResultCode::kFileEmpty:
-      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SIZE_ZERO"_s, {name}));
-      break;
-    case TransferResultCode::kTooLarge:
-      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_SIZE_TOO_BIG"_s, {name}));
-      break;
-    case TransferResultCode::kNameTooLong:
-      Notify(SendFileText(u"IDS_SENDFILE_ERROR_FILE_NAME_TOO_LONG"_s, {name}));
-      break;
-    default:
-      Notify(SendFileText(u"IDS_SENDFILE_ERROR_UNKNOW"_s, {name}));
-      break;
-  }
+  if (result == 7 || result == TransferResultCode::kConnectionFailed)
+    Notify(SendFileText(u"IDS_SENDFILE_ERROR_CONNECT_FAIL"_s));
+  else if (result == TransferResultCode::kNoSpace)
+    Notify(SendFileText(u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE"_s, {QFileInfo(pathPart).path()}));
+  else
+    Notify(SendFileText(NamedFailureKey(result), {name}));
   Finish();
   return E_FAIL;
 }

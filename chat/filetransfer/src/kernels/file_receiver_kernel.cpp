@@ -248,18 +248,9 @@ void CFileReceiverKernel::OnHandShake(DWORD event, IBaseData* data) {
     case 10:  // refusal sent
       Log(u"%s", u"OnHandShakeEvent Refuse Send Succ");
       return;
-    case LongCnnHandShakeEvent::kCancelledByPeer: {
-      WORD type = 0;
-      if (data) (void)data->GetWord(LongCnnKey::kCancelType, &type);
-      if (type == LongCnnCancelType::kConnectorsTimedOut) {
-        Log(u"文件传送被取消(连接超时): TargetUin[%u] SID[%u]", m_uin, m_sessionId);
-        Complete(TransferResultCode::kConnectionFailed, nullptr);
-      } else {
-        Log(u"文件传送被取消: TargetUin[%u] SID[%u]", m_uin, m_sessionId);
-        Complete(TransferResultCode::kCancelledByPeer, nullptr);
-      }
+    case LongCnnHandShakeEvent::kCancelledByPeer:
+      EndCancelledByPeer(data, u"文件传送被取消: TargetUin[%u] SID[%u]");
       return;
-    }
     default:
       return;
   }

@@ -30,12 +30,6 @@ ComPtr<IBaseData> RefusalReason(IBaseData* data) {
   return DataWithText(kDeniedReasonKey, text);
 }
 
-WORD CancelType(IBaseData* data) {
-  WORD type = 0;
-  if (data) (void)data->GetWord(LongCnnKey::kCancelType, &type);
-  return type;
-}
-
 void SetBuffer(IBaseData* data, const char16_t* key, const QByteArray& bytes) {
   CBuffer buffer(bytes.constData(), DWORD(bytes.size()));
   (void)data->SetMem(key, buffer.GetBuffer());
@@ -172,13 +166,7 @@ void CFileSenderKernel::OnHandShake(DWORD event, IBaseData* data) {
       return;
     }
     case LongCnnHandShakeEvent::kCancelledByPeer:
-      if (CancelType(data) == LongCnnCancelType::kConnectorsTimedOut) {
-        Log(u"文件传送被取消(连接超时): TargetUin[%u] SID[%u]", m_uin, m_sessionId);
-        Complete(TransferResultCode::kConnectionFailed, nullptr);
-      } else {
-        Log(u"文件发送,被取消: TargetUin[%u] SID[%u] ", m_uin, m_sessionId);
-        Complete(TransferResultCode::kCancelledByPeer, nullptr);
-      }
+      EndCancelledByPeer(data, u"文件发送,被取消: TargetUin[%u] SID[%u] ");
       return;
     default:
       return;

@@ -1,6 +1,7 @@
 #include "kernels/transfer_kernel_base.h"
 
 #include "common/timer.h"
+#include "interfaces/long_connection_config.h"
 #include "shared/base_data.h"
 
 namespace talkpane {
@@ -14,6 +15,18 @@ TransferKernelBase::~TransferKernelBase() {
   (void)Timer::KillTimer(m_timer.get(), 0);
   m_timer->onTimer = nullptr;
   m_connectionSink->Clear();
+}
+
+void TransferKernelBase::EndCancelledByPeer(IBaseData* cancel, const char16_t* cancelledLog) {
+  WORD type = 0;
+  if (cancel) (void)cancel->GetWord(LongCnnKey::kCancelType, &type);
+  if (type == LongCnnCancelType::kConnectorsTimedOut) {
+    Log(u"文件传送被取消(连接超时): TargetUin[%u] SID[%u]", m_uin, m_sessionId);
+    Complete(TransferResultCode::kConnectionFailed, nullptr);
+  } else {
+    Log(cancelledLog, m_uin, m_sessionId);
+    Complete(TransferResultCode::kCancelledByPeer, nullptr);
+  }
 }
 
 void TransferKernelBase::ConnectionTimedOut() {

@@ -22,6 +22,9 @@ class TransferKernelBase {
   bool Ended() const { return m_runState == TransferRunState::kEnd; }
   // The per-peer kernel's shared connection time-out ends the transfer.
   void ConnectionTimedOut();
+  // The peer's cancel ends the transfer: as a failed connection when the connectors timed
+  // out, else as cancelled, logged with `cancelledLog` (uin and session).
+  void EndCancelledByPeer(IBaseData* cancel, const char16_t* cancelledLog);
   virtual void Complete(int result, IBaseData* data) = 0;
 
  protected:

@@ -38,12 +38,16 @@ class FileItemFixture : public ::testing::Test {
         {u"IDS_SENDFILE_BEREQUEST_BLUEBAR_TIP", u"(%s,%s)"},  {u"IDS_SENDFILE_RECVING_CONTINUE_REVEIVE", u"(%s,%s,%s)"},
         {u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE", u"(%s)"},     {u"IDS_SENDFILE_ERROR_FILE_SEND_REPEAT", u"(%s)"},
         {u"IDS_SENDFILE_TRANSFERING_TRANSFERSPEED", u"(%s)"}, {u"IDS_SENDFILE_ERROR_UNKNOW", u"(%s)"},
+        {u"IDS_SENDFILE_ERROR_FILE_SEND_BEREFUSE", u"(%s)"},  {u"IDS_SENDFILE_ERROR_OPENFILEFAIL", u"(%s)"},
+        {u"IDS_SENDFILE_ERROR_FILE_OPEN_FAIL", u"(%s)"},      {u"IDS_SENDFILE_ERROR_FILE_SIZE_ZERO", u"(%s)"},
+        {u"IDS_SENDFILE_ERROR_FILE_SIZE_TOO_BIG", u"(%s)"},   {u"IDS_SENDFILE_ERROR_FILE_NAME_TOO_LONG", u"(%s)"},
     };
     for (const auto& [key, places] : formats)
       (void)texts->SetStr(key, BaseData::Wide(QString::fromUtf16(key) + QString::fromUtf16(places)));
     for (const char16_t* key :
          {u"IDS_SENDFILE_ERROR_FILE_FULL_NAME_TOO_LONG", u"IDS_SENDFILE_BEACCEPT", u"IDS_SENDFILE_RECEIVE_BLUEBAR",
-          u"IDS_SENDFILE_CONTINUE_RECEIVE", u"IDS_SENDFILE_RERECEIVE", u"IDS_SENDFILE_NOONLINE_HINT"})
+          u"IDS_SENDFILE_CONTINUE_RECEIVE", u"IDS_SENDFILE_RERECEIVE", u"IDS_SENDFILE_NOONLINE_HINT",
+          u"IDS_SENDFILE_ERROR_CONNECT_FAIL"})
       (void)texts->SetStr(key, key);
     ASSERT_EQ(BaseConfig::SetConfigData(QStringLiteral("platform"), texts.get(), 0), S_OK);
   }

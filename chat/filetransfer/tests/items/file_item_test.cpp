@@ -248,4 +248,40 @@ TEST_F(FileItemTest, RefusedRequestIsReportedAndRemoved) {
   EXPECT_EQ(removed, std::vector<DWORD>{9});
 }
 
+// Each failed sending is told with the text of its result: with the file's name, with the
+// folder after the alias for a full disk, bare for a lost connection, and as unknown for any
+// other code.
+TEST_F(FileItemTest, FailedSendingsAreToldByTheirResult) {
+  struct Case {
+    int result;
+    QString notice;
+  };
+  const Case cases[] = {
+      {TransferResultCode::kRefusedByPeer, u"IDS_SENDFILE_ERROR_FILE_SEND_BEREFUSE(a.txt)"_s},
+      {TransferResultCode::kFileMissing, u"IDS_SENDFILE_ERROR_OPENFILEFAIL(a.txt)"_s},
+      {TransferResultCode::kCannotOpen, u"IDS_SENDFILE_ERROR_FILE_OPEN_FAIL(a.txt)"_s},
+      {TransferResultCode::kFileEmpty, u"IDS_SENDFILE_ERROR_FILE_SIZE_ZERO(a.txt)"_s},
+      {TransferResultCode::kTooLarge, u"IDS_SENDFILE_ERROR_FILE_SIZE_TOO_BIG(a.txt)"_s},
+      {TransferResultCode::kNameTooLong, u"IDS_SENDFILE_ERROR_FILE_NAME_TOO_LONG(a.txt)"_s},
+      {TransferResultCode::kConnectionFailed, u"IDS_SENDFILE_ERROR_CONNECT_FAIL"_s},
+      {TransferResultCode::kNoSpace, u"IDS_SENDFILE_ERROR_NO_ENOUGH_SPACE(tmp)"_s},
+      {TransferResultCode::kSenderBusy, u"IDS_SENDFILE_ERROR_UNKNOW(a.txt)"_s},
+  };
+  DWORD cookie = 9;
+  for (const Case& c : cases) {
+    // A failure ends its item: each case sends through a new one.
+    item = std::make_unique<CFileItemWnd>();
+    item->SetOwner(owner.get());
+    testing_ui::ChatState().transfers.sendCookie = cookie;
+    ASSERT_EQ(item->StartSend(u"OSRoot:/tmp/a.txt"_s, kPeer), S_OK);
+    ComPtr<IBaseData> report = testing_ui::NewData();
+    (void)report->SetStr(u"strFileName", u"OSRoot:/tmp/a.txt");
+    (void)report->SetInt(u"nResult", c.result);
+    EXPECT_EQ(events()->OnReportTransferInfo(kPeer, &kFileTransferAppId, cookie, 1, report.get()), E_FAIL);
+    ASSERT_FALSE(notices().isEmpty());
+    EXPECT_EQ(notices().back(), c.notice) << c.result;
+    ++cookie;
+  }
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shared/base_data.h"
 #include "sidebar/member_order.h"
 #include "storage/config.h"
+#include "tree/scroll_actions.h"
 #include "widgetry/skin_bar.h"
 
 using namespace Qt::StringLiterals;
@@ -546,11 +547,7 @@ int CMemberList::OnCreate() {
   return 0;
 }
 
-int CMemberList::ClientWidth() const {
-  if (!Widget()) return 0;
-  const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
-  return std::max(0, Widget()->width() - bar);
-}
+int CMemberList::ClientWidth() const { return lecture::ListClientWidth(*this, m_bar); }
 
 int CMemberList::ClientHeight() const { return Widget() ? Widget()->height() : 0; }
 

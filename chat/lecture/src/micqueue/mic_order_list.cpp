@@ -77,11 +77,7 @@ void CMicOrderList::LoadMicOrder(IBaseData* data) {
 
 int CMicOrderList::ClientHeight() const { return Widget() ? Widget()->height() : 0; }
 
-int CMicOrderList::ClientWidth() const {
-  if (!Widget()) return 0;
-  const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
-  return std::max(0, Widget()->width() - bar);
-}
+int CMicOrderList::ClientWidth() const { return ListClientWidth(*this, m_bar); }
 
 void CMicOrderList::LayOut() {
   const int client = ClientHeight();
@@ -154,9 +150,7 @@ void CMicOrderList::PaintRow(CDC* dc, int index) {
 
 void CMicOrderList::ScrollBy(int delta) {
   LayOut();
-  const int before = m_scrollOffset;
-  m_scrollOffset = ClampScroll(m_scrollOffset + delta, m_contentHeight, ClientHeight());
-  if (m_scrollOffset == before) return;
+  if (!MoveListOffset(m_scrollOffset, delta, m_contentHeight, ClientHeight())) return;
   LayOut();
   Invalidate();
 }

@@ -4,30 +4,25 @@
 #pragma once
 
 #include "interfaces/group_callbacks.h"
-#include "port/com.h"
+#include "model/owner_call_sink.h"
 
 namespace lecture {
 
 template <typename Owner>
-class GroupReplySink final : public ComObject<GroupReplySink<Owner>, SingleThreadCount, IGroupRequestCallback> {
+class GroupReplySink final
+    : public OwnerCallSink<GroupReplySink<Owner>, IGroupRequestCallback, Owner, LONG, DWORD, IBaseData*> {
  public:
-  using Handler = HRESULT (Owner::*)(LONG result, DWORD group, IBaseData* reply);
-  GroupReplySink(Owner* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
-
-  void Detach() { m_owner = nullptr; }
+  using GroupReplySink::OwnerCallSink::OwnerCallSink;
 
   HRESULT OnResult(LONG result, DWORD group, IBaseData* reply) override {
-    if (!m_owner) return S_OK;
-    const HRESULT handled = (m_owner->*m_handler)(result, group, reply);
-    if constexpr (requires { m_owner->AfterReply(); })
-      if (m_owner) m_owner->AfterReply();
+    const HRESULT handled = this->CallOwner(result, group, reply);
+    if constexpr (requires(Owner * owner) { owner->AfterReply(); })
+      if (Owner* owner = this->AttachedOwner()) owner->AfterReply();
     return handled;
   }
 
  private:
-  Owner* m_owner;
-  Handler m_handler;
-  ~GroupReplySink() = default;
+  ~GroupReplySink() override = default;
 };
 
 }  // namespace lecture

@@ -34,18 +34,11 @@ ComPtr<IBaseData> NewData() {
   return CreateData(data.Put()) ? data : nullptr;
 }
 
-// The Uins under "dwGroupMemUin" of each element of an array of records.
+// The member Uins of the reply's list under `key`.
 std::vector<DWORD> MemberUins(IBaseData* reply, const char16_t* key) {
-  std::vector<DWORD> uins;
   ComPtr<IBaseArray> array;
-  if (!reply || FAILED(reply->GetArray(W(key), array.Put())) || !array) return uins;
-  UINT count = 0;
-  (void)array->GetCount(&count);
-  for (UINT i = 0; i < count; ++i) {
-    ComPtr<IBaseData> item;
-    if (SUCCEEDED(array->GetSubData(i, item.Put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
-  }
-  return uins;
+  if (!reply || FAILED(reply->GetArray(W(key), array.Put())) || !array) return {};
+  return MemberUinsOf(array.get());
 }
 
 }  // namespace
@@ -487,31 +480,17 @@ void LectureModel::OnKickedOut() {
 HRESULT LectureModel::OnControlMicReply(LONG result, DWORD group, IBaseData* reply) {
   if (group != m_state.links.ownerId) return 1;
   if (result != GroupResult::Success) return S_OK;
-  const BYTE type = ReadByte(reply, u"btCtlMicOperType");
-  if (m_state.IsCurrentRoom(ReadDword(reply, u"dwRoomId"))) {
-    switch (type) {
-      case RoomState::kForbidGrabbing:
-        m_state.lesson.btMicStatus |= kGrabbingForbidden;
-        break;
-      case RoomState::kAllowGrabbing:
-        // Grabbing is allowed again: the forbidding bit goes, so the next room-lesson state
-        // does not report it as forbidden.
-        m_state.lesson.btMicStatus &= BYTE(~kGrabbingForbidden);
-        break;
-      case RoomState::kHoldMic:
+  m_state.ApplyMicControl(
+      reply,
+      [this] {
         m_state.HoldMicFor(m_state.links.selfUin);
         m_state.micState = kMicOpen;
         if (m_state.micEnabled) m_state.OpenCapture();
-        break;
-      case RoomState::kReleaseMic:
+      },
+      [this] {
         m_state.lesson.btMicStatus &= kGrabbingForbidden;
         m_state.ReleaseHeldMic();
-        break;
-      default:
-        break;
-    }
-  }
-  m_state.SendMicControl(type, reply);
+      });
   return S_OK;
 }
 

@@ -18,6 +18,17 @@ using namespace LectureEvent;
 
 }  // namespace
 
+std::vector<DWORD> MemberUinsOf(IBaseArray* records) {
+  std::vector<DWORD> uins;
+  UINT count = 0;
+  if (records) (void)records->GetCount(&count);
+  for (UINT i = 0; i < count; ++i) {
+    ComPtr<IBaseData> item;
+    if (SUCCEEDED(records->GetSubData(i, item.Put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
+  }
+  return uins;
+}
+
 LectureModelState::LectureModelState(LectureLinks from) : links(std::move(from)), tree(links.selfUin) {}
 
 ComPtr<IGroup> LectureModelState::Group() const { return links.group ? links.group() : nullptr; }
@@ -93,6 +104,32 @@ void LectureModelState::SendMicControl(BYTE type, IBaseData* source) {
        MakeLectureEvent(kMicControl, {{u"btCtlMicOperType", type},
                                       {u"wCurrentUserSpeakerTime", ReadWord(source, u"wCurrentUserSpeakerTime")}})
            .get());
+}
+
+void LectureModelState::ApplyMicControl(IBaseData* data, const std::function<void()>& held,
+                                        const std::function<void()>& released) {
+  const BYTE type = ReadByte(data, u"btCtlMicOperType");
+  if (IsCurrentRoom(ReadDword(data, u"dwRoomId"))) {
+    switch (type) {
+      case RoomState::kForbidGrabbing:
+        lesson.btMicStatus |= kGrabbingForbidden;
+        break;
+      case RoomState::kAllowGrabbing:
+        // Grabbing is allowed again: the forbidding bit goes, so the next room-lesson state
+        // does not report it as forbidden.
+        lesson.btMicStatus &= BYTE(~kGrabbingForbidden);
+        break;
+      case RoomState::kHoldMic:
+        held();
+        break;
+      case RoomState::kReleaseMic:
+        released();
+        break;
+      default:
+        break;
+    }
+  }
+  SendMicControl(type, data);
 }
 
 void LectureModelState::Prompt(const QString& text) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 #include <QString>
 
@@ -12,11 +14,15 @@
 #include "model/room_tree.h"
 #include "port/com.h"
 
+struct IBaseArray;
 struct IBaseData;
 struct IGroup;
 struct IAudioDeviceMgr;
 
 namespace lecture {
+
+// The Uins under "dwGroupMemUin" of each record of a member list (a reply's or a notice's).
+std::vector<DWORD> MemberUinsOf(IBaseArray* records);
 
 struct LectureModelState {
   explicit LectureModelState(LectureLinks from);
@@ -38,6 +44,10 @@ struct LectureModelState {
   void SendMicTurn(size_t waiting);
   // The mic-control event of operation `type` with the speaking time that `source` gives.
   void SendMicControl(BYTE type, IBaseData* source);
+  // A mic-control operation on the room `data` names: grabbing forbidden or allowed again is
+  // applied here, holding and releasing by `held` and `released` (the own request's reply and
+  // another's notice differ there); the event goes out in any case.
+  void ApplyMicControl(IBaseData* data, const std::function<void()>& held, const std::function<void()>& released);
   // The lesson state, its take-over and the joining of `room`, taught by `teacher`, as the
   // own user starts or takes over the lesson.
   void SendOwnLessonStart(DWORD room, DWORD teacher);

@@ -23,14 +23,7 @@ std::optional<std::vector<DWORD>> NewOrder(IBaseData* data) {
   if (!data || data->IsType(u"arrayMicOrderUserList", BVT_ARRAY) != S_OK ||
       FAILED(data->GetArray(u"arrayMicOrderUserList", list.Put())))
     return std::nullopt;
-  std::vector<DWORD> uins;
-  UINT count = 0;
-  (void)list->GetCount(&count);
-  for (UINT i = 0; i < count; ++i) {
-    ComPtr<IBaseData> item;
-    if (SUCCEEDED(list->GetSubData(i, item.Put()))) uins.push_back(ReadDword(item.get(), u"dwGroupMemUin"));
-  }
-  return uins;
+  return MemberUinsOf(list.get());
 }
 
 }  // namespace
@@ -124,27 +117,12 @@ void MicNotices::MicModeSet(IBaseData* data) {
 }
 
 void MicNotices::MicControlled(IBaseData* data) {
-  const BYTE type = ReadByte(data, u"btCtlMicOperType");
-  if (m_state.IsCurrentRoom(ReadDword(data, u"dwRoomId"))) {
-    switch (type) {
-      case RoomState::kForbidGrabbing:
-        m_state.lesson.btMicStatus |= kGrabbingForbidden;
-        break;
-      case RoomState::kAllowGrabbing:
-        m_state.lesson.btMicStatus &= BYTE(~kGrabbingForbidden);
-        break;
-      case RoomState::kHoldMic:
-        m_state.HoldMicFor(ReadDword(data, u"dwOperatorId"));
-        break;
-      case RoomState::kReleaseMic:
+  m_state.ApplyMicControl(
+      data, [this, data] { m_state.HoldMicFor(ReadDword(data, u"dwOperatorId")); },
+      [this] {
         m_state.lesson.btMicStatus &= BYTE(~kMicControlled);
         m_state.ReleaseHeldMic();
-        break;
-      default:
-        break;
-    }
-  }
-  m_state.SendMicControl(type, data);
+      });
 }
 
 // Only the current room's order is kept here: a notice about another room changes nothing.

@@ -4,26 +4,22 @@
 #pragma once
 
 #include "interfaces/room_events.h"
-#include "port/com.h"
+#include "model/owner_call_sink.h"
 
 namespace lecture {
 
 template <typename Owner>
-class RoomEventSink final : public ComObject<RoomEventSink<Owner>, SingleThreadCount, IGroupRoomEventSink> {
+class RoomEventSink final
+    : public OwnerCallSink<RoomEventSink<Owner>, IGroupRoomEventSink, Owner, DWORD, DWORD, IBaseData*> {
  public:
-  using Handler = HRESULT (Owner::*)(DWORD event, DWORD group, IBaseData* data);
-  RoomEventSink(Owner* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
-
-  void Detach() { m_owner = nullptr; }
+  using RoomEventSink::OwnerCallSink::OwnerCallSink;
 
   HRESULT OnGroupRoomEvent(DWORD event, DWORD group, IBaseData* data) override {
-    return m_owner ? (m_owner->*m_handler)(event, group, data) : S_OK;
+    return this->CallOwner(event, group, data);
   }
 
  private:
-  Owner* m_owner;
-  Handler m_handler;
-  ~RoomEventSink() = default;
+  ~RoomEventSink() override = default;
 };
 
 }  // namespace lecture

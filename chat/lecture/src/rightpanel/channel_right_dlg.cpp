@@ -35,6 +35,25 @@ void SetSkin(CButtonEx& button, const QString& stem) {
                           lookkit::SkinPath(stem + u"_d.bmp"_s));
 }
 
+// The pictures of one of the panel's tab strips.
+struct TabSkin {
+  const char16_t* normal;  // every state but the selected one
+  const char16_t* selected;
+  const char16_t* background;
+  const char16_t* icons;
+  int iconHeight;
+};
+constexpr int kTabWidth = 53;
+constexpr COLORREF kIconKey = 0xFF00FF;
+
+void SetTabSkin(CTabCtrlX& tabs, const TabSkin& skin) {
+  const QString normal = lookkit::SkinPath(QString::fromUtf16(skin.normal));
+  (void)tabs.SetBitmap(normal, normal, lookkit::SkinPath(QString::fromUtf16(skin.selected)), normal);
+  (void)tabs.SetImageList(lookkit::SkinPath(QString::fromUtf16(skin.icons)), kTabWidth, skin.iconHeight, kIconKey);
+  tabs.SetBkBmp(lookkit::SkinPath(QString::fromUtf16(skin.background)));
+  tabs.SetButtonWidth(kTabWidth);
+}
+
 }  // namespace
 
 CChannelRightDlg::CChannelRightDlg(DWORD group, LONG sessionType, ServiceSource services)
@@ -140,12 +159,8 @@ void CChannelRightDlg::CreateButtons() {
 
 void CChannelRightDlg::CreateTabs() {
   (void)m_tabs.Create(this, CRect(), kRoomTabsId);
-  (void)m_tabs.SetBitmap(
-      lookkit::SkinPath(u"chat\\tabRightgroup-n.bmp"_s), lookkit::SkinPath(u"chat\\tabRightgroup-n.bmp"_s),
-      lookkit::SkinPath(u"chat\\tabRightgroup-d.bmp"_s), lookkit::SkinPath(u"chat\\tabRightgroup-n.bmp"_s));
-  (void)m_tabs.SetImageList(lookkit::SkinPath(u"Chat\\tabRight_main.bmp"_s), 53, 25, 0xFF00FF);
-  m_tabs.SetBkBmp(lookkit::SkinPath(u"chat\\tabRightgroup-bk.bmp"_s));
-  m_tabs.SetButtonWidth(53);
+  SetTabSkin(m_tabs, {u"chat\\tabRightgroup-n.bmp", u"chat\\tabRightgroup-d.bmp", u"chat\\tabRightgroup-bk.bmp",
+                      u"Chat\\tabRight_main.bmp", 25});
   const SToolTipInfo hall{u"大厅"_s, 0, 1000};
   const SToolTipInfo queue{u"麦序"_s, 0, 1000};
   (void)m_tabs.AddItem(kHallTab, QString(), 0, &hall);
@@ -156,12 +171,8 @@ void CChannelRightDlg::CreateTabs() {
 void CChannelRightDlg::CreateGiftTabs() {
   (void)m_giftTabs.Create(this, CRect(), kGiftTabsId);
   m_giftTabs.ShowWindow(SW_HIDE);
-  (void)m_giftTabs.SetBitmap(
-      lookkit::SkinPath(u"chat\\tabGiftgroup-n.bmp"_s), lookkit::SkinPath(u"chat\\tabGiftgroup-n.bmp"_s),
-      lookkit::SkinPath(u"chat\\tabGiftgroup-d.bmp"_s), lookkit::SkinPath(u"chat\\tabGiftgroup-n.bmp"_s));
-  (void)m_giftTabs.SetImageList(lookkit::SkinPath(u"Chat\\tabGiftgroup_main.bmp"_s), 53, 23, 0xFF00FF);
-  m_giftTabs.SetBkBmp(lookkit::SkinPath(u"chat\\tabGiftgroup-bk.bmp"_s));
-  m_giftTabs.SetButtonWidth(53);
+  SetTabSkin(m_giftTabs, {u"chat\\tabGiftgroup-n.bmp", u"chat\\tabGiftgroup-d.bmp", u"chat\\tabGiftgroup-bk.bmp",
+                          u"Chat\\tabGiftgroup_main.bmp", 23});
   const SToolTipInfo hot{u"热门"_s, 0, 1000};
   (void)m_giftTabs.AddItem(kHotGiftsTab, QString(), 0, &hot);
   (void)m_giftTabs.SelectItemByID(kHotGiftsTab);

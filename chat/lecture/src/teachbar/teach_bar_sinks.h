@@ -4,24 +4,19 @@
 #pragma once
 
 #include "interfaces/video_center.h"
-#include "port/com.h"
+#include "model/owner_call_sink.h"
 
 namespace lecture::teachbar {
 
 template <typename Owner>
-class VideoEventSink final : public ComObject<VideoEventSink<Owner>, SingleThreadCount, IVideoEventSink> {
+class VideoEventSink final : public OwnerCallSink<VideoEventSink<Owner>, IVideoEventSink, Owner, LONG> {
  public:
-  using Handler = HRESULT (Owner::*)(LONG event);
-  VideoEventSink(Owner* owner, Handler handler) : m_owner(owner), m_handler(handler) {}
+  using VideoEventSink::OwnerCallSink::OwnerCallSink;
 
-  void Detach() { m_owner = nullptr; }
-
-  HRESULT OnVideoEvent(LONG event) override { return m_owner ? (m_owner->*m_handler)(event) : S_OK; }
+  HRESULT OnVideoEvent(LONG event) override { return this->CallOwner(event); }
 
  private:
-  Owner* m_owner;
-  Handler m_handler;
-  ~VideoEventSink() = default;
+  ~VideoEventSink() override = default;
 };
 
 }  // namespace lecture::teachbar

@@ -56,32 +56,27 @@ void CTeachBarWnd::RedrawNow() {
   if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
 
-void CTeachBarWnd::ShowJoinMode() {
-  if (!m_toolBar) return;
+bool CTeachBarWnd::ShowBuiltToolBar(const std::function<void(CTeachToolBar&)>& build) {
+  if (!m_toolBar) return false;
   m_colour = kLessonColour;
-  m_toolBar->BuildJoinMode();
+  build(*m_toolBar);
   PlaceToolBar();
   m_toolBar->ShowWindow(SW_SHOW);
+  return true;
+}
+
+void CTeachBarWnd::ShowJoinMode() {
+  if (!ShowBuiltToolBar([](CTeachToolBar& bar) { bar.BuildJoinMode(); })) return;
   m_colour = kQuietColour;
   RedrawNow();
 }
 
 void CTeachBarWnd::ShowListenerMode(bool askingDisabled) {
-  if (!m_toolBar) return;
-  m_colour = kLessonColour;
-  m_toolBar->BuildListenerMode(askingDisabled);
-  PlaceToolBar();
-  m_toolBar->ShowWindow(SW_SHOW);
-  Invalidate();
+  if (ShowBuiltToolBar([askingDisabled](CTeachToolBar& bar) { bar.BuildListenerMode(askingDisabled); })) Invalidate();
 }
 
 void CTeachBarWnd::ShowTeacherMode(bool showExit) {
-  if (!m_toolBar) return;
-  m_colour = kLessonColour;
-  m_toolBar->BuildTeacherMode(showExit);
-  PlaceToolBar();
-  m_toolBar->ShowWindow(SW_SHOW);
-  Invalidate();
+  if (ShowBuiltToolBar([showExit](CTeachToolBar& bar) { bar.BuildTeacherMode(showExit); })) Invalidate();
 }
 
 void CTeachBarWnd::ShowToolBar(int command) {

@@ -4,6 +4,7 @@
 // bar does not exist.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QString>
@@ -41,6 +42,9 @@ class ZV_TEST_API CTeachBarWnd : public CWnd {
 
  private:
   void PlaceToolBar();
+  // Builds the tool bar's buttons of a lesson mode and shows the bar on the lesson colour;
+  // false without a tool bar.
+  bool ShowBuiltToolBar(const std::function<void(CTeachToolBar&)>& build);
   void Paint(CDC* dc);
   void RedrawNow();
   void DestroyToolBar();

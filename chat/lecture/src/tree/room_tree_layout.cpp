@@ -55,20 +55,27 @@ std::pair<int, int> HitTestRooms(const std::vector<VisibleRoom>& rooms, POINT cl
   return {-1, -1};
 }
 
+namespace {
+
+// How deep a room lies: 0 for the hall, then one level for each byte its id uses.
+int RoomDepth(DWORD roomId) {
+  if (roomId == 0) return 0;
+  if (roomId <= 0xFF) return 1;
+  if (roomId <= 0xFFFF) return 2;
+  if (roomId <= 0xFFFFFF) return 3;
+  return 4;
+}
+
+}  // namespace
+
 int RoomIndent(DWORD roomId) {
-  if (roomId == 0) return 1;
-  if (roomId <= 0xFF) return 40;
-  if (roomId <= 0xFFFF) return 60;
-  if (roomId <= 0xFFFFFF) return 80;
-  return 100;
+  constexpr int kByDepth[] = {1, 40, 60, 80, 100};
+  return kByDepth[RoomDepth(roomId)];
 }
 
 int MemberIndent(DWORD roomId) {
-  if (roomId == 0) return 1;
-  if (roomId <= 0xFF) return 20;
-  if (roomId <= 0xFFFF) return 40;
-  if (roomId <= 0xFFFFFF) return 60;
-  return 80;
+  constexpr int kByDepth[] = {1, 20, 40, 60, 80};
+  return kByDepth[RoomDepth(roomId)];
 }
 
 bool SubtreeHolds(const RoomNode& node, DWORD target) {

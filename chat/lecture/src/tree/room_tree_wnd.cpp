@@ -354,11 +354,7 @@ HRESULT CRoomTreeWnd::OnRoomEvt(DWORD event, DWORD group, IBaseData* data) {
 
 int CRoomTreeWnd::ClientHeight() const { return Widget() ? Widget()->height() : 0; }
 
-int CRoomTreeWnd::ClientWidth() const {
-  if (!Widget()) return 0;
-  const int bar = m_bar && !m_bar->isHidden() ? m_bar->width() : 0;
-  return std::max(0, Widget()->width() - bar);
-}
+int CRoomTreeWnd::ClientWidth() const { return ListClientWidth(*this, m_bar); }
 
 void CRoomTreeWnd::LayOut() {
   RoomNode* root = m_model ? m_model->Tree().Root() : nullptr;
@@ -385,9 +381,7 @@ void CRoomTreeWnd::UpdateScrollBar() {
 }
 
 void CRoomTreeWnd::ScrollBy(int delta) {
-  const int before = m_scrollOffset;
-  m_scrollOffset = ClampScroll(m_scrollOffset + delta, m_treeHeight, ClientHeight());
-  if (m_scrollOffset == before) return;
+  if (!MoveListOffset(m_scrollOffset, delta, m_treeHeight, ClientHeight())) return;
   UpdateScrollBar();
   Invalidate();
 }
@@ -747,65 +741,68 @@ void CRoomTreeWnd::OpenChatWith(DWORD uin) { OpenMemberChat(m_services, uin, m_b
 
 // --- Lesson, microphone and questions -------------------------------------------------------
 
-void CRoomTreeWnd::StartOrEndLesson(int start, const QString& text) {
+void CRoomTreeWnd::RequestInOwnRoom(const std::function<void(IGroup& group, DWORD room)>& request) {
   const LONG room = OwnRoom();
   const ComPtr<IGroup> object = GetGroup();
-  if (room < 0 || !object || (start != 0 && start != 1)) return;
-  const LPCWSTR board = BaseData::Wide(text);
-  if (start == 1) {
-    m_model->OpenVoiceLink(m_model->Lesson().btMicMode == 0);
-    (void)object->AdmStartLesson(DWORD(room), board, m_model->SinkFor(&LectureModel::OnStartLessonReply));
-  } else {
-    m_model->CloseVoiceLink();
-    (void)object->AdmEndLesson(DWORD(room), board, m_model->SinkFor(&LectureModel::OnEndLessonReply));
-  }
+  // Without a room there is no lesson, microphone or question to ask about.
+  if (room < 0 || !object) return;
+  request(*object, DWORD(room));
+}
+
+void CRoomTreeWnd::StartOrEndLesson(int start, const QString& text) {
+  RequestInOwnRoom([&](IGroup& group, DWORD room) {
+    if (start != 0 && start != 1) return;
+    const LPCWSTR board = BaseData::Wide(text);
+    if (start == 1) {
+      m_model->OpenVoiceLink(m_model->Lesson().btMicMode == 0);
+      (void)group.AdmStartLesson(room, board, m_model->SinkFor(&LectureModel::OnStartLessonReply));
+    } else {
+      m_model->CloseVoiceLink();
+      (void)group.AdmEndLesson(room, board, m_model->SinkFor(&LectureModel::OnEndLessonReply));
+    }
+  });
 }
 
 void CRoomTreeWnd::JoinOrQuitLesson(int join) {
-  const LONG room = OwnRoom();
-  const ComPtr<IGroup> object = GetGroup();
-  // Without a room there is no lesson to join or quit.
-  if (room < 0 || !object) return;
-  if (join == 1) {
-    if (!SelfOnline(m_services)) {
-      if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
-        (void)homedeck->ShowMessageBox(u"提示："_s, u"您已经离线，请重新登陆后再尝试此操作"_s, homedeck::kBoxOk, this);
-      return;
+  RequestInOwnRoom([&](IGroup& group, DWORD room) {
+    if (join == 1) {
+      if (!SelfOnline(m_services)) {
+        if (const auto homedeck = FindService<IHomedeckMgr>(m_services))
+          (void)homedeck->ShowMessageBox(u"提示："_s, u"您已经离线，请重新登陆后再尝试此操作"_s, homedeck::kBoxOk,
+                                         this);
+        return;
+      }
+      m_model->OpenVoiceLink(false);
+      (void)group.JoinLesson(room, m_model->SinkFor(&LectureModel::OnJoinLessonReply));
+    } else if (join == 0) {
+      m_model->CloseVoiceLink();
+      (void)group.QuitLesson(room, m_model->SinkFor(&LectureModel::OnQuitLessonReply));
     }
-    m_model->OpenVoiceLink(false);
-    (void)object->JoinLesson(DWORD(room), m_model->SinkFor(&LectureModel::OnJoinLessonReply));
-  } else if (join == 0) {
-    m_model->CloseVoiceLink();
-    (void)object->QuitLesson(DWORD(room), m_model->SinkFor(&LectureModel::OnQuitLessonReply));
-  }
+  });
 }
 
 void CRoomTreeWnd::SendQuestion(BYTE type) {
-  const LONG room = OwnRoom();
-  const ComPtr<IGroup> object = GetGroup();
-  if (room < 0 || !object) return;
-  (void)object->UserQuestion(DWORD(room), type, u"问题描述", m_model->SinkFor(&LectureModel::OnQuestionReply));
+  RequestInOwnRoom([&](IGroup& group, DWORD room) {
+    (void)group.UserQuestion(room, type, u"问题描述", m_model->SinkFor(&LectureModel::OnQuestionReply));
+  });
 }
 
 void CRoomTreeWnd::RequestMicMode(BYTE mode) {
-  const LONG room = OwnRoom();
-  const ComPtr<IGroup> object = GetGroup();
-  if (room < 0 || !object) return;
-  (void)object->AdmSetMicMode(DWORD(room), mode, m_model->SinkFor(&LectureModel::OnSetMicModeReply));
+  RequestInOwnRoom([&](IGroup& group, DWORD room) {
+    (void)group.AdmSetMicMode(room, mode, m_model->SinkFor(&LectureModel::OnSetMicModeReply));
+  });
 }
 
 void CRoomTreeWnd::RequestUpDownMic(BYTE type) {
-  const LONG room = OwnRoom();
-  const ComPtr<IGroup> object = GetGroup();
-  if (room < 0 || !object) return;
-  (void)object->UpDownMic(DWORD(room), type, m_model->SinkFor(&LectureModel::OnUpDownMicReply));
+  RequestInOwnRoom([&](IGroup& group, DWORD room) {
+    (void)group.UpDownMic(room, type, m_model->SinkFor(&LectureModel::OnUpDownMicReply));
+  });
 }
 
 void CRoomTreeWnd::RequestControlMic(BYTE type) {
-  const LONG room = OwnRoom();
-  const ComPtr<IGroup> object = GetGroup();
-  if (room < 0 || !object) return;
-  (void)object->AdmCtrlMic(DWORD(room), type, m_model->SinkFor(&LectureModel::OnControlMicReply));
+  RequestInOwnRoom([&](IGroup& group, DWORD room) {
+    (void)group.AdmCtrlMic(room, type, m_model->SinkFor(&LectureModel::OnControlMicReply));
+  });
 }
 
 void CRoomTreeWnd::SetSpeakerEnabled(int on) {

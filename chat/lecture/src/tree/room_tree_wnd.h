@@ -160,6 +160,8 @@ class ZV_TEST_API CRoomTreeWnd : public CWnd, public talkpane::ILessonRoom, publ
   bool OwnUserManages();
   // The room holding the own user, or -1.
   LONG OwnRoom() const;
+  // Runs `request` on the group for the own user's room; nothing without a room or a group.
+  void RequestInOwnRoom(const std::function<void(IGroup& group, DWORD room)>& request);
   lecture::RoomNode* RoomAt(int index) const;
   // The member Uin of a display position, 0 for none.
   DWORD MemberAt(std::pair<int, int> position) const;

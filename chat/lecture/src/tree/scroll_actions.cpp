@@ -1,5 +1,7 @@
 #include "tree/scroll_actions.h"
 
+#include <algorithm>
+
 #include <QScrollBar>
 #include <QSignalBlocker>
 
@@ -38,6 +40,19 @@ void ShowListScrollBar(QScrollBar* bar, int contentHeight, int clientHeight, int
     bar->setValue(offset);
   }
   bar->setVisible(shown);
+}
+
+int ListClientWidth(const CWnd& window, const QScrollBar* bar) {
+  const QWidget* widget = window.Widget();
+  if (!widget) return 0;
+  const int barWidth = bar && !bar->isHidden() ? bar->width() : 0;
+  return std::max(0, widget->width() - barWidth);
+}
+
+bool MoveListOffset(int& offset, int delta, int contentHeight, int clientHeight) {
+  const int before = offset;
+  offset = ClampScroll(offset + delta, contentHeight, clientHeight);
+  return offset != before;
 }
 
 std::optional<int> ListScrollStep(UINT code, int thumbPosition, int offset, int thumbLimit) {

@@ -19,6 +19,11 @@ QScrollBar* MakeListScrollBar(CWnd* window, std::function<int()> offset);
 // Gives the bar the range of a content `contentHeight` high shown `clientHeight` at a time at
 // `offset`, or hides it when everything fits.
 void ShowListScrollBar(QScrollBar* bar, int contentHeight, int clientHeight, int offset, int step);
+// The width a list window leaves its rows: its own, less the bar's while the bar shows.
+int ListClientWidth(const CWnd& window, const QScrollBar* bar);
+// Moves a list's `offset` by `delta`, kept within a content `contentHeight` high shown
+// `clientHeight` at a time; false when the offset stays where it was.
+ZV_TEST_API bool MoveListOffset(int& offset, int delta, int contentHeight, int clientHeight);
 // How far an action (SB_* code, thumb position) scrolls a list of kTreeRowHeight rows shown
 // at `offset`: a row up or down, or to the thumb when its position is below `thumbLimit`;
 // nothing for other codes.

@@ -244,15 +244,9 @@ void CChannelDlg::OnBnClickedButtonClose() {
 }
 
 void CChannelDlg::RequestClose() {
-  Parts& p = *m_parts;
-  // The close query may ask the user (files still moving), and the window may go meanwhile.
-  const auto allows = port::ui::RunNested(this, [this, &p] {
-    return talkpane::CloseQueryAllows([this](int code, IBaseData* data) { (void)SendSessionCommand(code, data); },
-                                      p.view.get(), p.input.get());
-  });
-  if (allows.OwnerGone() || !*allows) return;
-  CloseFacePicker();
-  if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
+  const Parts& p = *m_parts;
+  CloseSessionWhenAllowed([this](int code, IBaseData* data) { (void)SendSessionCommand(code, data); }, p.view.get(),
+                          p.input.get(), p.key, p.kind);
 }
 
 SIZE CChannelDlg::MinTrackSize() const {
@@ -719,7 +713,7 @@ void CChannelDlg::UseQuickBarTool(UINT tool) {
       break;
     case kQuickFace:
       // The picker answers with the picked face; its button stays pressed until then.
-      if (OpenFacePicker(Services(), this)) p.facePickerOpen = true;
+      OpenFacePicker();
       return;
     case kQuickPicture:
       if (InsertChosenPicture(*p.input, m_hWnd).OwnerGone()) return;
@@ -731,12 +725,6 @@ void CChannelDlg::UseQuickBarTool(UINT tool) {
       return;
   }
   ReleaseQuickBarButton(p.quickBar.get(), tool);
-}
-
-void CChannelDlg::CloseFacePicker() {
-  if (!m_parts->facePickerOpen) return;
-  talkpane::CloseFacePicker(Services());
-  m_parts->facePickerOpen = false;
 }
 
 void CChannelDlg::OnViewNotice(WPARAM type, LPARAM id) {

@@ -205,7 +205,6 @@ class ZV_TEST_API CChannelDlg : public CTalkDlg, public CDockPanel, public talkp
   KeyRoute TranslateKey(MSG* msg);
   bool HandleCommand(UINT id, UINT code);
   void OnFacePicked(WPARAM face, LPARAM path);
-  void CloseFacePicker();
   void OnViewNotice(WPARAM type, LPARAM id);
   void SetPanelShown(bool shown);
 

@@ -36,7 +36,6 @@ struct CChannelDlg::Parts {
   DWORD key = 0;
   LONG kind = -1;
   bool panelShown = true;
-  bool facePickerOpen = false;
   bool lectureHolder = false;
   bool topicTruncated = false;
   talkpane::IChannelPanel* panel = nullptr;

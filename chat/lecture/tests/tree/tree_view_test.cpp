@@ -123,6 +123,40 @@ TEST(ListScrollStepTest, ActionsStepOneRowOrGoToTheThumbBelowTheLimit) {
 
 // Outside readers of the shown content point at a room through its row: its middle hits the
 // room, however far the tree is scrolled.
+// Rooms and their members step right one level for each byte a room id uses.
+TEST(RoomIndentTest, EachByteOfTheRoomIdIndentsOneLevelMore) {
+  struct Case {
+    DWORD room;
+    int roomIndent;
+    int memberIndent;
+  };
+  const Case cases[] = {{0, 1, 1},          {1, 40, 20},          {0xFF, 40, 20},
+                        {0x100, 60, 40},    {0xFFFF, 60, 40},     {0x10000, 80, 60},
+                        {0xFFFFFF, 80, 60}, {0x1000000, 100, 80}, {0xFFFFFFFF, 100, 80}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(lecture::RoomIndent(c.room), c.roomIndent) << std::hex << c.room;
+    EXPECT_EQ(lecture::MemberIndent(c.room), c.memberIndent) << std::hex << c.room;
+  }
+}
+
+// A list 100 high shows 40 at a time: the offset stays between 0 and 60 and a move that
+// leaves it where it was reports no change.
+TEST(MoveListOffsetTest, MovesWithinTheContentAndSaysWhetherItMoved) {
+  struct Case {
+    int from;
+    int delta;
+    int to;
+    bool moved;
+  };
+  const Case cases[] = {{0, 20, 20, true},  {50, 20, 60, true}, {60, 20, 60, false},
+                        {10, -20, 0, true}, {0, -20, 0, false}, {30, 0, 30, false}};
+  for (const Case& c : cases) {
+    int offset = c.from;
+    EXPECT_EQ(lecture::MoveListOffset(offset, c.delta, 100, 40), c.moved) << c.from << " " << c.delta;
+    EXPECT_EQ(offset, c.to) << c.from << " " << c.delta;
+  }
+}
+
 TEST_F(TreeViewTest, TheShownContentsRoomRowsHitTheirRoomsAsScrolled) {
   Load({{0, u""}, {1, u""}}, {});
   for (DWORD uin = 20000; uin < 20020; ++uin) group->members.push_back({uin, {}, 0, false, false, 0});

@@ -218,15 +218,9 @@ bool CChatDlg::SendControl(int event, DWORD controlId, bool dropDown) {
 }
 
 void CChatDlg::RequestClose() {
-  Parts& p = *m_parts;
-  // The close query may ask the user (files still moving), and the window may go meanwhile.
-  const auto allows = port::ui::RunNested(this, [this, &p] {
-    return talkpane::CloseQueryAllows([this](int code, IBaseData* data) { (void)SendToSession(code, data); },
-                                      p.view.get(), p.input.get());
-  });
-  if (allows.OwnerGone() || !*allows) return;
-  CloseFacePicker();
-  if (const auto sessions = Service<IChatSessionMgr>()) (void)sessions->RemoveSession(p.key, p.kind);
+  const Parts& p = *m_parts;
+  CloseSessionWhenAllowed([this](int code, IBaseData* data) { (void)SendToSession(code, data); }, p.view.get(),
+                          p.input.get(), p.key, p.kind);
 }
 
 void CChatDlg::OnCancel() {
@@ -706,15 +700,7 @@ void CChatDlg::OpenFontDialog() {
   UncheckQuickBar(kQuickFont);
 }
 
-void CChatDlg::OnFacePicker() {
-  if (talkpane::OpenFacePicker(Services(), this)) m_parts->facePickerOpen = true;
-}
-
-void CChatDlg::CloseFacePicker() {
-  if (!m_parts->facePickerOpen) return;
-  talkpane::CloseFacePicker(Services());
-  m_parts->facePickerOpen = false;
-}
+void CChatDlg::OnFacePicker() { OpenFacePicker(); }
 
 void CChatDlg::OnInsertPicture() {
   if (m_parts->input && talkpane::InsertChosenPicture(*m_parts->input, m_hWnd).OwnerGone()) return;

@@ -153,7 +153,6 @@ class ZV_TEST_API CChatDlg : public CTalkDlg, public CDockPanel {
   // Font, picture and capture, run alike from a quickbar button and its drop-down.
   bool RunInputTool(UINT id);
   void OnFacePicker();
-  void CloseFacePicker();
   void OnInsertPicture();
   void OnCapture();
   void OnPutOut();

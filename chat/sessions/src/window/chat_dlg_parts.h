@@ -39,7 +39,6 @@ struct CChatDlg::Parts {
   QString headPicture;
   bool sidePanelShown = false;
   bool historyShown = false;
-  bool facePickerOpen = false;
   bool userResizes = false;  // set by the first press on a frame edge
   talkpane::InputSplitter splitter;
   talkpane::HeaderTexts header;

@@ -1,8 +1,11 @@
 // The frame the chat window and the group window share: a skinned dialog that lays its parts
 // out again after each size change, paints its whole background itself, hands a close request
-// to its session and lets its drawn header and splitter strip answer hit tests as frame. Both
-// windows find the program's services through the look-up they were made with.
+// to its session, keeps the face picker it opened and lets its drawn header and splitter strip
+// answer hit tests as frame. Both windows find the program's services through the look-up they
+// were made with.
 #pragma once
+
+#include <functional>
 
 #include "lookkit/base_dlg.h"
 #include "port/com.h"
@@ -10,7 +13,9 @@
 #include "port/ui/wnd.h"
 #include "shared/service_source.h"
 
+class CChatRichEdit;
 class CDC;
+struct IBaseData;
 
 class CTalkDlg : public CBaseDlg {
  public:
@@ -33,6 +38,14 @@ class CTalkDlg : public CBaseDlg {
     return FindService<I>(m_services);
   }
 
+  // The face picker for the input box: opened for this window, closed only when it opened it.
+  void OpenFacePicker();
+  void CloseFacePicker();
+  // The session's close question through `send` (it may ask the user, and the window may go
+  // meanwhile); when it allows, the face picker closes and the session `key` of `kind` goes.
+  void CloseSessionWhenAllowed(const std::function<void(int, IBaseData*)>& send, CChatRichEdit* view,
+                               CChatRichEdit* input, DWORD key, LONG kind);
+
  private:
   virtual void OnResized() = 0;
   virtual void DrawWindow(CDC* dc) = 0;
@@ -41,4 +54,5 @@ class CTalkDlg : public CBaseDlg {
 
   const int m_headerHeight;
   const ServiceSource m_services;
+  bool m_facePickerOpen = false;
 };
