@@ -166,13 +166,9 @@ void CAddByOther::ChooseAccept(bool accept) {
 }
 
 BOOL CAddByOther::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_folderChoice.RefillOnDropDown(wParam, kIdAddedFolders, m_env.lookUp, m_folders)) return TRUE;
   const int id = LOWORD(wParam);
-  const WORD code = HIWORD(wParam);
-  if (id == kIdAddedFolders && code == CBN_DROPDOWN) {
-    m_folderChoice.Fill(m_env.lookUp, m_folders);
-    return TRUE;
-  }
-  if (code != BN_CLICKED) return CCommonDlg::OnCommand(wParam, lParam);
+  if (HIWORD(wParam) != BN_CLICKED) return CCommonDlg::OnCommand(wParam, lParam);
   switch (id) {
     case kIdAccept:
     case kIdReject:

@@ -64,14 +64,9 @@ BOOL CAddToGroup::OnInitDialog() {
 }
 
 BOOL CAddToGroup::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam);
-  const WORD code = HIWORD(wParam);
-  if (id == kIdAddToGroupFolders && code == CBN_DROPDOWN) {
-    m_folderChoice.Fill(m_env.lookUp, m_folders);
-    return TRUE;
-  }
-  if (code == BN_CLICKED) {
-    switch (id) {
+  if (m_folderChoice.RefillOnDropDown(wParam, kIdAddToGroupFolders, m_env.lookUp, m_folders)) return TRUE;
+  if (HIWORD(wParam) == BN_CLICKED) {
+    switch (LOWORD(wParam)) {
       case kIdAddToGroupOk:
         Confirm(false);
         return TRUE;
