@@ -63,19 +63,21 @@ HRESULT AppManagerProxy::UnregisterApp(IIMStdApp* pApp) {
   return Plain(w, id);
 }
 
-HRESULT AppManagerProxy::IsExistApp(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* pbExist) {
+HRESULT AppManagerProxy::RecordQuery(Method method, BSTR key, REGINFO* info, DWORD option, bool answerWanted,
+                                     LONG* out) {
   quint32 id = 0;
-  Writer w = Request(Method::IsExistApp, id);
-  w.Text(ToQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pRegInfo)).U32(dwOption).U8(pbExist != nullptr);
-  return WithLong(w, id, pbExist);
+  Writer w = Request(method, id);
+  w.Text(ToQString(key, true)).RegInfo(wire::RegInfoValue::From(info)).U32(option).U8(answerWanted);
+  return WithLong(w, id, out);
+}
+
+HRESULT AppManagerProxy::IsExistApp(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* pbExist) {
+  return RecordQuery(Method::IsExistApp, bsKey, pRegInfo, dwOption, pbExist != nullptr, pbExist);
 }
 
 HRESULT AppManagerProxy::CreateAppSnapshot(BSTR bsKey, REGINFO* pAppInfo, DWORD dwOption, DWORD* pdwSnapshot) {
-  quint32 id = 0;
-  Writer w = Request(Method::CreateAppSnapshot, id);
-  w.Text(ToQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pAppInfo)).U32(dwOption).U8(pdwSnapshot != nullptr);
   LONG value = 0;
-  const HRESULT hr = WithLong(w, id, &value);
+  const HRESULT hr = RecordQuery(Method::CreateAppSnapshot, bsKey, pAppInfo, dwOption, pdwSnapshot != nullptr, &value);
   if (pdwSnapshot && SUCCEEDED(hr)) *pdwSnapshot = DWORD(value);
   return hr;
 }
@@ -105,10 +107,7 @@ HRESULT AppManagerProxy::ModifyApp(BSTR bsKey, IIMStdApp* pApp, REGINFO* pRegInf
 }
 
 HRESULT AppManagerProxy::GetAppNumber(BSTR bsKey, REGINFO* pRegInfo, DWORD dwOption, LONG* plAppNum) {
-  quint32 id = 0;
-  Writer w = Request(Method::GetAppNumber, id);
-  w.Text(ToQString(bsKey, true)).RegInfo(wire::RegInfoValue::From(pRegInfo)).U32(dwOption).U8(plAppNum != nullptr);
-  return WithLong(w, id, plAppNum);
+  return RecordQuery(Method::GetAppNumber, bsKey, pRegInfo, dwOption, plAppNum != nullptr, plAppNum);
 }
 
 HRESULT AppManagerProxy::QueryPendingProcess(BSTR bsKey, WORD wAppCat, WORD wAppType, LONG* pbPending) {

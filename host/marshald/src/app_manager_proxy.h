@@ -33,6 +33,9 @@ class AppManagerProxy final : public ComObject<AppManagerProxy, SingleThreadCoun
   HRESULT Plain(wire::Writer w, quint32 callId);
   HRESULT WithLong(wire::Writer w, quint32 callId, LONG* out);
   HRESULT WithApp(wire::Writer w, quint32 callId, IIMStdApp** out);
+  // A call that sends the caller's key, a registration record and options, and answers a number
+  // into `out`; `answerWanted` tells the host whether the caller asked for it.
+  HRESULT RecordQuery(wire::Method method, BSTR key, REGINFO* info, DWORD option, bool answerWanted, LONG* out);
 
   std::unique_ptr<Connection> m_connection;
   const quint32 m_objectId;

@@ -138,11 +138,9 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"kernel/messages/src/pictures/group_pic_job.cpp", u"BuildServerList", From::Deployment},
     {u"peer/setup/src/helpers/platform_servers.cpp", u"ReadPlatformServer", From::Deployment},
     // Byte writers and readers whose "text" is a field, not a configuration text.
-    {u"host/marshald/src/app_manager_proxy.cpp", u"IsExistApp", From::NotAText},
-    {u"host/marshald/src/app_manager_proxy.cpp", u"CreateAppSnapshot", From::NotAText},
+    {u"host/marshald/src/app_manager_proxy.cpp", u"RecordQuery", From::NotAText},
     {u"host/marshald/src/app_manager_proxy.cpp", u"EnumApp", From::NotAText},
     {u"host/marshald/src/app_manager_proxy.cpp", u"ModifyApp", From::NotAText},
-    {u"host/marshald/src/app_manager_proxy.cpp", u"GetAppNumber", From::NotAText},
     {u"host/marshald/src/app_manager_proxy.cpp", u"QueryPendingProcess", From::NotAText},
     {u"host/marshald/src/app_manager_proxy.cpp", u"CreateAppProcess", From::NotAText},
     {u"host/marshald/src/wire.cpp", u"RegInfo", From::NotAText},

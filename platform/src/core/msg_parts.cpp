@@ -1,5 +1,6 @@
 #include "msg_parts.h"
 
+#include <array>
 #include <cstring>
 
 #include "port/answer_as.h"
@@ -77,6 +78,19 @@ namespace {
 
 using namespace msgform;
 
+// A part's text as its getters hand it out: never a null string.
+HRESULT CopyTextOut(const QString& text, BSTR* out) {
+  if (!out) return E_FAIL;
+  *out = ToBstr(text.isNull() ? QStringLiteral("") : text);
+  return S_OK;
+}
+
+// A part's text as its setters take it: null reads as empty.
+HRESULT CopyTextIn(QString& text, LPCWSTR value) {
+  text = QString::fromUtf16(value ? value : u"");
+  return S_OK;
+}
+
 // The interface plumbing every part shares: its type, IIMMsgElement, and the field walk.
 template <typename Class, typename I, BYTE kType>
 class CMsgPart : public ComObject<Class, SingleThreadCount, I>, public MsgPart {
@@ -144,15 +158,8 @@ class CIMMsgText : public CMsgPart<CIMMsgText, IIMMsgText, MSG_ELEM_TEXT> {
     m_record.reset();
     return S_OK;
   }
-  HRESULT GetText(BSTR* text) override {
-    if (!text) return E_FAIL;
-    *text = ToBstr(m_text.isNull() ? QStringLiteral("") : m_text);
-    return S_OK;
-  }
-  HRESULT SetText(LPCWSTR text) override {
-    m_text = QString::fromUtf16(text ? text : u"");
-    return S_OK;
-  }
+  HRESULT GetText(BSTR* text) override { return CopyTextOut(m_text, text); }
+  HRESULT SetText(LPCWSTR text) override { return CopyTextIn(m_text, text); }
   HRESULT GetExtra(GUID* kind, IBaseData** record) override {
     if (!kind || !record || m_kind.IsNull()) return E_FAIL;
     *kind = m_kind;
@@ -240,110 +247,86 @@ class CIMMsgSysFace : public CMsgPart<CIMMsgSysFace, IIMMsgSysFace, MSG_ELEM_SYS
   ~CIMMsgSysFace() = default;
 };
 
-class CIMMsgImage : public CMsgPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE> {
+// A part of one GUID (field 1) and kTexts texts (fields 2, 3, ...): the image and the file.
+template <typename Class, typename I, BYTE kType, std::size_t kTexts>
+class CGuidTextsPart : public CMsgPart<Class, I, kType> {
  public:
   HRESULT Clear() override {
-    m_path.clear();
-    m_text2.clear();
-    m_picture = GUID_NULL;
+    for (QString& text : m_texts) text.clear();
+    m_guid = GUID_NULL;
     return S_OK;
   }
-  HRESULT GetGuid(GUID* picture) override {
-    if (!picture) return E_INVALIDARG;
-    *picture = m_picture;
-    return S_OK;
-  }
-  HRESULT SetGuid(DWORD w0, DWORD w1, DWORD w2, DWORD w3) override {
-    m_picture = FromWords(w0, w1, w2, w3);
-    return S_OK;
-  }
-  HRESULT GetPath(BSTR* path) override { return get(m_path, path); }
-  HRESULT SetPath(LPCWSTR path) override { return Set(m_path, path); }
-  HRESULT GetText2(BSTR* text) override { return get(m_text2, text); }
-  HRESULT SetText2(LPCWSTR text) override { return Set(m_text2, text); }
 
   std::optional<QByteArray> Fields() const override {
     QByteArray out;
-    if (!AppendText(out, 2, m_path) || !AppendText(out, 3, m_text2)) return std::nullopt;
-    AppendField(out, 1, GuidBytes(m_picture));
+    for (std::size_t i = 0; i < kTexts; ++i)
+      if (!AppendText(out, TextTag(i), m_texts[i])) return std::nullopt;
+    AppendField(out, kGuidTag, GuidBytes(m_guid));
     return out;
   }
 
+ protected:
+  ~CGuidTextsPart() = default;
+
+  HRESULT ReadGuid(GUID* out) const {
+    if (!out) return E_INVALIDARG;
+    *out = m_guid;
+    return S_OK;
+  }
   // Four 32-bit words in memory order.
-  static GUID FromWords(DWORD w0, DWORD w1, DWORD w2, DWORD w3) {
+  HRESULT StoreGuid(DWORD w0, DWORD w1, DWORD w2, DWORD w3) {
     QByteArray bytes;
     for (DWORD w : {w0, w1, w2, w3}) AppendDword(bytes, w);
-    return GuidFrom(reinterpret_cast<const BYTE*>(bytes.constData()), 16);
-  }
-  static HRESULT get(const QString& value, BSTR* out) {
-    if (!out) return E_FAIL;
-    *out = ToBstr(value.isNull() ? QStringLiteral("") : value);
+    m_guid = GuidFrom(reinterpret_cast<const BYTE*>(bytes.constData()), 16);
     return S_OK;
   }
-  static HRESULT Set(QString& value, LPCWSTR text) {
-    value = QString::fromUtf16(text ? text : u"");
-    return S_OK;
-  }
+  HRESULT ReadText(std::size_t index, BSTR* out) const { return CopyTextOut(m_texts[index], out); }
+  HRESULT StoreText(std::size_t index, LPCWSTR text) { return CopyTextIn(m_texts[index], text); }
 
- protected:
   void ReadField(BYTE tag, const BYTE* value, qsizetype length) override {
-    if (tag == 1)
-      m_picture = GuidFrom(value, length);
-    else if (tag == 2)
-      m_path = FromUtf16le(value, length);
-    else if (tag == 3)
-      m_text2 = FromUtf16le(value, length);
+    if (tag == kGuidTag)
+      m_guid = GuidFrom(value, length);
+    else if (tag >= TextTag(0) && tag < TextTag(kTexts))
+      m_texts[tag - TextTag(0)] = FromUtf16le(value, length);
   }
 
  private:
-  QString m_path;
-  QString m_text2;
-  GUID m_picture;
+  static constexpr BYTE kGuidTag = 1;
+  static constexpr BYTE TextTag(std::size_t index) { return BYTE(2 + index); }
+
+  GUID m_guid;
+  std::array<QString, kTexts> m_texts;
+};
+
+class CIMMsgImage : public CGuidTextsPart<CIMMsgImage, IIMMsgImage, MSG_ELEM_IMAGE, 2> {
+ public:
+  HRESULT GetGuid(GUID* picture) override { return ReadGuid(picture); }
+  HRESULT SetGuid(DWORD w0, DWORD w1, DWORD w2, DWORD w3) override { return StoreGuid(w0, w1, w2, w3); }
+  HRESULT GetPath(BSTR* path) override { return ReadText(kPath, path); }
+  HRESULT SetPath(LPCWSTR path) override { return StoreText(kPath, path); }
+  HRESULT GetText2(BSTR* text) override { return ReadText(kText2, text); }
+  HRESULT SetText2(LPCWSTR text) override { return StoreText(kText2, text); }
 
  protected:
   ~CIMMsgImage() = default;
-};
-
-class CIMMsgFile : public CMsgPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE> {
- public:
-  HRESULT Clear() override {
-    m_name.clear();
-    m_record = GUID_NULL;
-    return S_OK;
-  }
-  HRESULT GetRecord(GUID* record) override {
-    if (!record) return E_INVALIDARG;
-    *record = m_record;
-    return S_OK;
-  }
-  HRESULT SetRecord(DWORD w0, DWORD w1, DWORD w2, DWORD w3) override {
-    m_record = CIMMsgImage::FromWords(w0, w1, w2, w3);
-    return S_OK;
-  }
-  HRESULT GetName(BSTR* name) override { return CIMMsgImage::get(m_name, name); }
-  HRESULT SetName(LPCWSTR name) override { return CIMMsgImage::Set(m_name, name); }
-
-  std::optional<QByteArray> Fields() const override {
-    QByteArray out;
-    if (!AppendText(out, 2, m_name)) return std::nullopt;
-    AppendField(out, 1, GuidBytes(m_record));
-    return out;
-  }
-
- protected:
-  void ReadField(BYTE tag, const BYTE* value, qsizetype length) override {
-    if (tag == 1)
-      m_record = GuidFrom(value, length);
-    else if (tag == 2)
-      m_name = FromUtf16le(value, length);
-  }
 
  private:
-  QString m_name;
-  GUID m_record;
+  static constexpr std::size_t kPath = 0;
+  static constexpr std::size_t kText2 = 1;
+};
+
+class CIMMsgFile : public CGuidTextsPart<CIMMsgFile, IIMMsgFile, MSG_ELEM_FILE, 1> {
+ public:
+  HRESULT GetRecord(GUID* record) override { return ReadGuid(record); }
+  HRESULT SetRecord(DWORD w0, DWORD w1, DWORD w2, DWORD w3) override { return StoreGuid(w0, w1, w2, w3); }
+  HRESULT GetName(BSTR* name) override { return ReadText(kName, name); }
+  HRESULT SetName(LPCWSTR name) override { return StoreText(kName, name); }
 
  protected:
   ~CIMMsgFile() = default;
+
+ private:
+  static constexpr std::size_t kName = 0;
 };
 
 template <typename Part>

@@ -72,6 +72,72 @@ TEST(MsgPack, FreshHeaderAndPartsHaveTheirStoredForm) {
                                               "0101000e"));
 }
 
+// The image and the file write their texts (tags 2, 3), empty ones left out, then their GUID
+// (tag 1) from four words in memory order; a text tag beyond the part's texts is passed over.
+TEST(MsgPack, ImageAndFileFieldsHaveTheirStoredForm) {
+  const QByteArray guid = QByteArray::fromHex("01000000020000000300000004000000");
+  struct Case {
+    const char* name;
+    BYTE type;
+    const char16_t* firstText;
+    const char16_t* secondText;  // the image's second text; ignored for the file
+    QByteArray fields;
+  };
+  const Case cases[] = {
+      {"image", MSG_ELEM_IMAGE, u"a", u"b",
+       QByteArray::fromHex("0202006100"
+                           "0302006200"
+                           "011000") +
+           guid},
+      {"image, no texts", MSG_ELEM_IMAGE, u"", u"", QByteArray::fromHex("011000") + guid},
+      {"file", MSG_ELEM_FILE, u"n", u"",
+       QByteArray::fromHex("0202006e00"
+                           "011000") +
+           guid},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pack = newPack();
+    ComPtr<IIMMsgElement> part;
+    ASSERT_EQ(pack->AddElem(c.type, part.Put()), S_OK);
+    if (ComPtr<IIMMsgImage> image; SUCCEEDED(part->QueryInterface(uuidof<IIMMsgImage>(), image.PutVoid()))) {
+      (void)image->SetPath(c.firstText);
+      (void)image->SetText2(c.secondText);
+      (void)image->SetGuid(1, 2, 3, 4);
+    } else {
+      ComPtr<IIMMsgFile> file;
+      ASSERT_EQ(part->QueryInterface(uuidof<IIMMsgFile>(), file.PutVoid()), S_OK);
+      (void)file->SetName(c.firstText);
+      (void)file->SetRecord(1, 2, 3, 4);
+    }
+    ComPtr<IBuffer> buffer;
+    ASSERT_TRUE(BaseData::CreateBuffer(buffer.Put()));
+    ASSERT_EQ(part->Encode(buffer.get()), S_OK);
+    EXPECT_EQ(bytesOf(buffer.get()).toHex(), c.fields.toHex());
+  }
+
+  auto pack = newPack();
+  ComPtr<IIMMsgFile> file;
+  ASSERT_EQ(pack->AddElem(MSG_ELEM_FILE, file.Put()), S_OK);
+  const QByteArray textBeyond = QByteArray::fromHex(
+      "0202006e00"
+      "0302006200");
+  ComPtr<IBuffer> buffer;
+  ASSERT_TRUE(BaseData::CreateBuffer(buffer.Put()));
+  ASSERT_EQ(buffer->SetData(reinterpret_cast<const BYTE*>(textBeyond.constData()), DWORD(textBeyond.size())), S_OK);
+  ASSERT_EQ(file->Decode(buffer.get()), S_OK);
+  BStr name;
+  ASSERT_EQ(file->GetName(name.Put()), S_OK);
+  EXPECT_EQ(name.ToQString(), u"n"_s);
+  ComPtr<IBuffer> again;
+  ASSERT_TRUE(BaseData::CreateBuffer(again.Put()));
+  ASSERT_EQ(file->Encode(again.get()), S_OK);
+  EXPECT_EQ(bytesOf(again.get()).toHex(), (QByteArray::fromHex("0202006e00"
+                                                               "011000") +
+                                           QByteArray(16, '\0'))
+                                              .toHex());
+}
+
 TEST(MsgPack, EveryPartRoundTripsThroughTheStoredForm) {
   auto pack = newPack();
   ComPtr<IBaseData> font, custom, link;

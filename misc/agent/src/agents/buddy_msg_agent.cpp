@@ -43,17 +43,17 @@ CBuddyMsgAgent::CBuddyMsgAgent(std::shared_ptr<const AgentContext> context)
     : m_context(context ? std::move(context) : DefaultAgentContext()),
       m_buddySink(CEventSinkAdapter<CBuddyMsgAgent, IBuddyMsgExtension>::Make()),
       m_noticeSink(CEventSinkAdapter<CBuddyMsgAgent, IIMBuddyNoticeEvent>::Make()),
-      m_tempSink(CEventSinkAdapter<CBuddyMsgAgent, ITempMsgExtension>::Make()) {
+      m_tempSink(CreateMemberSink<CTempSessionSink<CBuddyMsgAgent>>(this)) {
   m_buddySink->Attach(this, &CBuddyMsgAgent::OnBuddyMsgCome);
   m_noticeSink->Attach(this, &CBuddyMsgAgent::OnContactNotify);
-  m_tempSink->Attach(this, &CBuddyMsgAgent::OnTempSessionMsgCome, nullptr);
+  m_tempSink->m_callback1 = &CBuddyMsgAgent::OnTempSessionMsgCome;
 }
 
 CBuddyMsgAgent::~CBuddyMsgAgent() {
   // Kernel may hold the sinks longer: they must not reach this agent any more.
   m_buddySink->Detach();
   m_noticeSink->Detach();
-  m_tempSink->Detach();
+  ReleaseCallbackSink(m_tempSink);
 }
 
 HRESULT CBuddyMsgAgent::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {

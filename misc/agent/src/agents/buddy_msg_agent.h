@@ -8,6 +8,7 @@
 #include "frame/sundrix_object.h"
 #include "interfaces/message_agents.h"
 #include "port/visibility.h"
+#include "shared/event_member_sinks.h"
 
 namespace sundrix::agents {
 
@@ -43,7 +44,7 @@ class ZV_TEST_API CBuddyMsgAgent
   std::shared_ptr<const AgentContext> m_context;
   ComPtr<CEventSinkAdapter<CBuddyMsgAgent, IBuddyMsgExtension>> m_buddySink;
   ComPtr<CEventSinkAdapter<CBuddyMsgAgent, IIMBuddyNoticeEvent>> m_noticeSink;
-  ComPtr<CEventSinkAdapter<CBuddyMsgAgent, ITempMsgExtension>> m_tempSink;
+  ComPtr<CTempSessionSink<CBuddyMsgAgent>> m_tempSink;
 };
 
 }  // namespace sundrix::agents

@@ -6,6 +6,7 @@
 #include "interfaces/group_finger.h"
 #include "interfaces/homedeck_setting.h"
 #include "interfaces/msg_chain.h"
+#include "interfaces/msg_pack.h"
 #include "interfaces/self_stock.h"
 #include "interfaces/stock.h"
 #include "interfaces/talkpane_setting.h"
@@ -51,19 +52,22 @@ using BaseData::CountOf;
 
 CGroupMsgAgent::CGroupMsgAgent(std::shared_ptr<const AgentContext> context)
     : m_context(context ? std::move(context) : DefaultAgentContext()),
-      m_replySink(CEventSinkAdapter<CGroupMsgAgent, IKeyedCallbackSink2>::Make()),
-      m_groupSink(CEventSinkAdapter<CGroupMsgAgent, IGroupEventSink>::Make()),
-      m_discussSink(CEventSinkAdapter<CGroupMsgAgent, IDiscussEventSink>::Make()) {
-  m_replySink->Attach(this, &CGroupMsgAgent::OnGroupFingerReply);
-  m_groupSink->Attach(this, &CGroupMsgAgent::OnGroupEvent, &CGroupMsgAgent::OnGroupSysMsg, &CGroupMsgAgent::OnGroupMsg);
-  m_discussSink->Attach(this, &CGroupMsgAgent::OnDiscussEvent, nullptr, &CGroupMsgAgent::OnDiscussMsg);
+      m_replySink(CreateMemberSink<CKeyedRequestSink<CGroupMsgAgent, IKeyedCallbackSink2>>(this)),
+      m_groupSink(CreateMemberSink<CGroupEventSink<CGroupMsgAgent>>(this)),
+      m_discussSink(CreateMemberSink<CDiscussEventSink<CGroupMsgAgent>>(this)) {
+  m_replySink->m_callback1 = &CGroupMsgAgent::OnGroupFingerReply;
+  m_groupSink->m_callback1 = &CGroupMsgAgent::OnGroupEvent;
+  m_groupSink->m_callback2 = &CGroupMsgAgent::OnGroupSysMsg;
+  m_groupSink->m_callback3 = &CGroupMsgAgent::OnGroupMsg;
+  m_discussSink->m_callback1 = &CGroupMsgAgent::OnDiscussEvent;
+  m_discussSink->m_callback2 = &CGroupMsgAgent::OnDiscussMsg;
 }
 
 CGroupMsgAgent::~CGroupMsgAgent() {
   // Kernel and a pending card request may hold the sinks longer.
-  m_replySink->Detach();
-  m_groupSink->Detach();
-  m_discussSink->Detach();
+  ReleaseCallbackSink(m_replySink);
+  ReleaseCallbackSink(m_groupSink);
+  ReleaseCallbackSink(m_discussSink);
 }
 
 HRESULT CGroupMsgAgent::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IUnknown** provider) {

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "agents/event_sink_adapter.h"
 #include "agents/group_notice_texts.h"
 #include "frame/sundrix_object.h"
 #include "interfaces/message_agents.h"
 #include "port/visibility.h"
+#include "shared/event_member_sinks.h"
 
 namespace sundrix::agents {
 
@@ -61,9 +61,9 @@ class ZV_TEST_API CGroupMsgAgent
   std::shared_ptr<const AgentContext> m_context;
   NoticeLinks m_links;
   std::map<DWORD, std::vector<PendingNotice>> m_pending;
-  ComPtr<CEventSinkAdapter<CGroupMsgAgent, IKeyedCallbackSink2>> m_replySink;
-  ComPtr<CEventSinkAdapter<CGroupMsgAgent, IGroupEventSink>> m_groupSink;
-  ComPtr<CEventSinkAdapter<CGroupMsgAgent, IDiscussEventSink>> m_discussSink;
+  ComPtr<CKeyedRequestSink<CGroupMsgAgent, IKeyedCallbackSink2>> m_replySink;
+  ComPtr<CGroupEventSink<CGroupMsgAgent>> m_groupSink;
+  ComPtr<CDiscussEventSink<CGroupMsgAgent>> m_discussSink;
 };
 
 }  // namespace sundrix::agents

@@ -1,14 +1,13 @@
-// The small reference-counted objects through which Sundrix's classes hear call-backs (timers,
-// request replies, Kernel's events). Others keep them, possibly longer than the class that
-// made them lives: the class detaches them before letting go, and a detached adapter answers
-// 0 to every call and does nothing. Areas add specializations for their own event sinks.
+// The small reference-counted objects through which Sundrix's classes hear the call-backs that
+// the shared library has no sink for (request helpers, Kernel's buddy events). Others keep them,
+// possibly longer than the class that made them lives: the class detaches them before letting
+// go, and a detached adapter answers 0 to every call and does nothing. Areas add
+// specializations for their own event sinks.
 #pragma once
 
 #include <tuple>
-#include <type_traits>
 
 #include "interfaces/callback_sinks.h"
-#include "interfaces/timer_sink.h"
 #include "port/com.h"
 
 namespace sundrix {
@@ -43,34 +42,11 @@ template <typename Owner, typename Sink>
 class CEventSinkAdapter;
 
 template <typename Owner>
-class CEventSinkAdapter<Owner, ITimerSink> final
-    : public ComObject<CEventSinkAdapter<Owner, ITimerSink>, SingleThreadCount, ITimerSink>,
-      public SinkEntries<Owner, HRESULT (Owner::*)(UINT)> {
- public:
-  HRESULT OnTimer(UINT id) override { return this->template Call<0>(id); }
-
- private:
-  ~CEventSinkAdapter() = default;
-};
-
-template <typename Owner>
 class CEventSinkAdapter<Owner, ISinkHelper> final
     : public ComObject<CEventSinkAdapter<Owner, ISinkHelper>, SingleThreadCount, ISinkHelper>,
       public SinkEntries<Owner, HRESULT (Owner::*)(LONG, IBaseData*)> {
  public:
   HRESULT OnResult(LONG code, IBaseData* data) override { return this->template Call<0>(code, data); }
-
- private:
-  ~CEventSinkAdapter() = default;
-};
-
-// The reply call-backs of keyed requests (IKeyedCallbackSink, IKeyedCallbackSink2, ...).
-template <typename Owner, typename Sink>
-requires std::is_base_of_v<IKeyedSinkBase, Sink>
-class CEventSinkAdapter<Owner, Sink> final : public ComObject<CEventSinkAdapter<Owner, Sink>, SingleThreadCount, Sink>,
-                                             public SinkEntries<Owner, HRESULT (Owner::*)(LONG, DWORD, IBaseData*)> {
- public:
-  HRESULT OnResult(LONG code, DWORD key, IBaseData* data) override { return this->template Call<0>(code, key, data); }
 
  private:
   ~CEventSinkAdapter() = default;

@@ -36,9 +36,7 @@ void PerfLine(const char16_t* format) {
 
 }  // namespace
 
-CExitFlow::CExitFlow() : m_timerSink(CEventSinkAdapter<CExitFlow, ITimerSink>::Make()) {
-  m_timerSink->Attach(this, &CExitFlow::PostQuitAgain);
-}
+CExitFlow::CExitFlow() : m_timerSink(OwnerTimerSink<CExitFlow>::Make(this, &CExitFlow::PostQuitAgain)) {}
 
 CExitFlow::~CExitFlow() {
   (void)Timer::KillTimer(m_timerSink.get(), kQuitAgainTimer);

@@ -1,12 +1,12 @@
 // The ordered end of the program, and the state other modules ask of it.
 #pragma once
 
-#include "frame/event_sink_adapter.h"
 #include "frame/module_services.h"
 #include "frame/sundrix_object.h"
 #include "interfaces/sundrix.h"
 #include "interfaces/timer_sink.h"
 #include "port/visibility.h"
+#include "shared/owner_sinks.h"
 
 namespace sundrix {
 
@@ -41,7 +41,7 @@ class ZV_TEST_API CExitFlow : public SundrixObject<CExitFlow, DispatchStub<IIMOb
   ModuleEnvironment m_env = ModuleEnvironment::Platform();
   DWORD m_exiting = 0;
   HWND m_homedeck = nullptr;
-  ComPtr<CEventSinkAdapter<CExitFlow, ITimerSink>> m_timerSink;
+  ComPtr<OwnerTimerSink<CExitFlow>> m_timerSink;
 };
 
 }  // namespace sundrix

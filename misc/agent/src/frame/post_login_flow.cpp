@@ -34,11 +34,9 @@ constexpr DWORD kRankOwnStocks = 1;
 }  // namespace
 
 CPostLoginFlow::CPostLoginFlow()
-    : m_stepSink(CEventSinkAdapter<CPostLoginFlow, ITimerSink>::Make()),
-      m_ownInfoSink(CEventSinkAdapter<CPostLoginFlow, IKeyedCallbackSink>::Make()),
+    : m_stepSink(OwnerTimerSink<CPostLoginFlow>::Make(this, &CPostLoginFlow::RunStep)),
+      m_ownInfoSink(OwnerKeyedSink<CPostLoginFlow>::Make(this, &CPostLoginFlow::OnOwnInfoArrived)),
       m_buddyInfoSink(CEventSinkAdapter<CPostLoginFlow, ISinkHelper>::Make()) {
-  m_stepSink->Attach(this, &CPostLoginFlow::RunStep);
-  m_ownInfoSink->Attach(this, &CPostLoginFlow::OnOwnInfoArrived);
   m_buddyInfoSink->Attach(this, &CPostLoginFlow::OnBuddyInfoArrived);
 }
 

@@ -11,6 +11,7 @@
 #include "interfaces/platform_core.h"
 #include "interfaces/timer_sink.h"
 #include "port/visibility.h"
+#include "shared/owner_sinks.h"
 
 namespace sundrix {
 
@@ -47,8 +48,8 @@ class ZV_TEST_API CPostLoginFlow : public SundrixObject<CPostLoginFlow, Dispatch
  private:
   ModuleEnvironment m_env = ModuleEnvironment::Platform();
   PostLoginSteps m_steps;
-  ComPtr<CEventSinkAdapter<CPostLoginFlow, ITimerSink>> m_stepSink;
-  ComPtr<CEventSinkAdapter<CPostLoginFlow, IKeyedCallbackSink>> m_ownInfoSink;
+  ComPtr<OwnerTimerSink<CPostLoginFlow>> m_stepSink;
+  ComPtr<OwnerKeyedSink<CPostLoginFlow>> m_ownInfoSink;
   ComPtr<CEventSinkAdapter<CPostLoginFlow, ISinkHelper>> m_buddyInfoSink;
 };
 

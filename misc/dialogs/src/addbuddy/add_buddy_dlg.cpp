@@ -5,6 +5,7 @@
 #include "addbuddy/contact_head.h"
 #include "addbuddy/contact_lines.h"
 #include "addbuddy/reply_sink.h"
+#include "button_row.h"
 #include "interfaces/black_list.h"
 #include "interfaces/contact_relation.h"
 #include "interfaces/homedeck.h"
@@ -129,9 +130,8 @@ void CAddBuddy::FillInfo() {
 void CAddBuddy::LayOut() {
   CRect client;
   GetClientRect(&client);
-  const CRect cancel(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);
-  (void)m_cancel.MoveWindow(cancel);
-  (void)m_add.MoveWindow(CRect(cancel.left - 74, cancel.top, cancel.right - 74, cancel.bottom));
+  (void)m_cancel.MoveWindow(RowButtonPlace(client));
+  (void)m_add.MoveWindow(RowButtonPlace(client, 1));
 }
 
 BOOL CAddBuddy::OnCommand(WPARAM wParam, LPARAM lParam) {

@@ -5,6 +5,7 @@
 #include "addbuddy/contact_head.h"
 #include "addbuddy/contact_lines.h"
 #include "addbuddy/reply_sink.h"
+#include "button_row.h"
 #include "interfaces/black_list.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/contact_finder.h"
@@ -127,11 +128,10 @@ BOOL CAddByOther::OnInitDialog() {
 
   CRect client;
   GetClientRect(&client);
-  const CRect right(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);
+  const CRect right = RowButtonPlace(client);
   (void)m_ignore.Create(u"忽略"_s, child | WS_TABSTOP, right, this, kIdIgnore);
   (void)m_sendMessage.Create(u"发送消息"_s, child | WS_TABSTOP, right, this, kIdSendMessage);
-  (void)m_ok.Create(u"确定"_s, child | WS_TABSTOP, CRect(right.left - 74, right.top, right.right - 74, right.bottom),
-                    this, IDOK);
+  (void)m_ok.Create(u"确定"_s, child | WS_TABSTOP, RowButtonPlace(client, 1), this, IDOK);
   for (CButtonEx* button : {&m_ok, &m_ignore, &m_sendMessage}) button->SetDefaultBitmaps();
   m_newFolderButton.SetInSideDefaultBitmaps();
   (void)m_tips.Create(this);
@@ -166,13 +166,9 @@ void CAddByOther::ChooseAccept(bool accept) {
 }
 
 BOOL CAddByOther::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (m_folderChoice.RefillOnDropDown(wParam, kIdAddedFolders, m_env.lookUp, m_folders)) return TRUE;
   const int id = LOWORD(wParam);
-  const WORD code = HIWORD(wParam);
-  if (id == kIdAddedFolders && code == CBN_DROPDOWN) {
-    m_folderChoice.Fill(m_env.lookUp, m_folders);
-    return TRUE;
-  }
-  if (code != BN_CLICKED) return CCommonDlg::OnCommand(wParam, lParam);
+  if (HIWORD(wParam) != BN_CLICKED) return CCommonDlg::OnCommand(wParam, lParam);
   switch (id) {
     case kIdAccept:
     case kIdReject:

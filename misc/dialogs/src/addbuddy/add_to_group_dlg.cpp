@@ -1,6 +1,7 @@
 #include "addbuddy/add_to_group_dlg.h"
 
 #include "addbuddy/reply_sink.h"
+#include "button_row.h"
 #include "interfaces/chat_session.h"
 #include "interfaces/contact_folders.h"
 #include "interfaces/contact_remark.h"
@@ -46,10 +47,8 @@ BOOL CAddToGroup::OnInitDialog() {
 
   CRect client;
   GetClientRect(&client);
-  const CRect right(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);
-  (void)m_okAndChat.Create(u"发送消息"_s, child | WS_TABSTOP, right, this, kIdAddToGroupOkAndChat);
-  (void)m_ok.Create(u"确定"_s, child | WS_TABSTOP, CRect(right.left - 74, right.top, right.right - 74, right.bottom),
-                    this, kIdAddToGroupOk);
+  (void)m_okAndChat.Create(u"发送消息"_s, child | WS_TABSTOP, RowButtonPlace(client), this, kIdAddToGroupOkAndChat);
+  (void)m_ok.Create(u"确定"_s, child | WS_TABSTOP, RowButtonPlace(client, 1), this, kIdAddToGroupOk);
   SetWindowText(u"添加好友"_s);
   SetCaption(u"添加好友"_s, FALSE);
   m_newFolderButton.SetInSideDefaultBitmaps();
@@ -65,14 +64,9 @@ BOOL CAddToGroup::OnInitDialog() {
 }
 
 BOOL CAddToGroup::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const int id = LOWORD(wParam);
-  const WORD code = HIWORD(wParam);
-  if (id == kIdAddToGroupFolders && code == CBN_DROPDOWN) {
-    m_folderChoice.Fill(m_env.lookUp, m_folders);
-    return TRUE;
-  }
-  if (code == BN_CLICKED) {
-    switch (id) {
+  if (m_folderChoice.RefillOnDropDown(wParam, kIdAddToGroupFolders, m_env.lookUp, m_folders)) return TRUE;
+  if (HIWORD(wParam) == BN_CLICKED) {
+    switch (LOWORD(wParam)) {
       case kIdAddToGroupOk:
         Confirm(false);
         return TRUE;

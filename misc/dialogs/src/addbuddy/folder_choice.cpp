@@ -27,6 +27,12 @@ size_t FolderChoice::Fill(const ServiceSource& lookUp, CComboBox& combo) {
   return ids.size();
 }
 
+bool FolderChoice::RefillOnDropDown(WPARAM command, int listId, const ServiceSource& lookUp, CComboBox& combo) {
+  if (LOWORD(command) != listId || HIWORD(command) != CBN_DROPDOWN) return false;
+  (void)Fill(lookUp, combo);
+  return true;
+}
+
 void FolderChoice::AddFolder(const NewFolderRunner& newFolder, CWnd& dialog, const ServiceSource& lookUp,
                              CComboBox& combo) {
   if (newFolder) newFolder(&dialog);

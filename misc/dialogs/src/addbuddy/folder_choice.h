@@ -23,6 +23,9 @@ class ZV_TEST_API FolderChoice {
   // Reads the folders anew and fills `combo` with their names, item 0 selected; the number of
   // folder ids the service gave.
   size_t Fill(const ServiceSource& lookUp, CComboBox& combo);
+  // Fills `combo` anew when a command (a WM_COMMAND's wParam) says the list with id `listId`
+  // opens, so it shows the folders as they are now; true when the command was that.
+  bool RefillOnDropDown(WPARAM command, int listId, const ServiceSource& lookUp, CComboBox& combo);
   // Runs `newFolder` over `dialog`, then fills `combo` anew while the dialog still lives.
   void AddFolder(const NewFolderRunner& newFolder, CWnd& dialog, const ServiceSource& lookUp, CComboBox& combo);
   // The folder id of a selected item; item 0 and no selection give the default folder 1.

@@ -7,6 +7,7 @@
 
 #include "addbuddy/add_buddy_env.h"
 #include "addbuddy/reply_sink.h"
+#include "button_row.h"
 #include "dialog_colours.h"
 #include "find/find_input.h"
 #include "find/find_pages.h"
@@ -144,10 +145,8 @@ BOOL CFindDlg::OnInitDialog() {
   m_webLink.SetCorlor(kLinkColour, kLinkColour, kDialogBackground);
   m_webLink.SetNotify(1, WM_FIND_WEB_LINK, 0);
 
-  const CRect close(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);
-  (void)m_close.Create(u"关闭"_s, child, close, this, kIdFindClose);
-  (void)m_find.Create(u"查找"_s, child, CRect(close.left - 74, close.top, close.right - 74, close.bottom), this,
-                      kIdFind);
+  (void)m_close.Create(u"关闭"_s, child, RowButtonPlace(client), this, kIdFindClose);
+  (void)m_find.Create(u"查找"_s, child, RowButtonPlace(client, 1), this, kIdFind);
   m_groupText.SetLimitText(kGroupTextLimit);
   if (!m_groupTab) (void)SetTimer(kFocusTimer, 100);
   m_find.SetDefaultBitmaps();

@@ -2,6 +2,7 @@
 
 #include "addbuddy/add_buddy_env.h"
 #include "addbuddy/reply_sink.h"
+#include "button_row.h"
 #include "dialog_colours.h"
 #include "interfaces/contact_finder.h"
 #include "interfaces/group_mgr.h"
@@ -76,9 +77,7 @@ BOOL CResultDlg::OnInitDialog() {
     link->SetNotify(1, notice, 0);
     (void)text->EnableWindow(FALSE);
   }
-  (void)m_close.Create(u"关闭"_s, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
-                       CRect(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5), this,
-                       kIdResultClose);
+  (void)m_close.Create(u"关闭"_s, WS_CHILD | WS_VISIBLE | WS_TABSTOP, RowButtonPlace(client), this, kIdResultClose);
   m_close.SetDefaultBitmaps();
   (void)m_list->SetFocus();
   SetWindowText(u"查找联系人/群"_s);

@@ -2,6 +2,7 @@
 
 #include "addbuddy/add_buddy_env.h"
 #include "addbuddy/reply_sink.h"
+#include "button_row.h"
 #include "dialog_colours.h"
 #include "interfaces/group.h"
 #include "interfaces/group_mgr.h"
@@ -97,11 +98,8 @@ BOOL CGoupSysMsgDlg::OnInitDialog() {
   (void)m_reason.Create(child | ES_AUTOHSCROLL, CRect(100, 243, 250, 263), this, kIdRejectReason);
   m_reason.SetLimitText(kRejectReasonLimit);
   m_reason.SetInputPromote(DOR::LoadStringW(u"Group_Reject_Reason"_s));
-  const CRect close(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);
-  (void)m_close.Create(u"关闭"_s, child | (answered ? WS_VISIBLE : 0), close, this, kIdSysMsgClose);
-  (void)m_ok.Create(u"确定"_s, child | WS_VISIBLE,
-                    answered ? CRect(close.left - 74, close.top, close.right - 74, close.bottom) : close, this,
-                    kIdSysMsgOk);
+  (void)m_close.Create(u"关闭"_s, child | (answered ? WS_VISIBLE : 0), RowButtonPlace(client), this, kIdSysMsgClose);
+  (void)m_ok.Create(u"确定"_s, child | WS_VISIBLE, RowButtonPlace(client, answered ? 1 : 0), this, kIdSysMsgOk);
   m_ok.SetDefaultBitmaps();
   m_close.SetDefaultBitmaps();
   if (answered) {

@@ -2,6 +2,7 @@
 
 #include "addbuddy/add_buddy_env.h"
 #include "addbuddy/reply_sink.h"
+#include "button_row.h"
 #include "dialog_colours.h"
 #include "interfaces/group_mgr.h"
 #include "interfaces/homedeck.h"
@@ -76,10 +77,8 @@ BOOL CAddGroupDlg::OnInitDialog() {
 
   (void)m_message.Create(child | ES_AUTOHSCROLL, CRect(20, 112, client.right - 10, 136), this, kIdJoinMessage);
   m_message.SetLimitText(kJoinMessageLimit);
-  const CRect cancel(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);
-  (void)m_cancel.Create(u"取消"_s, child, cancel, this, kIdJoinCancel);
-  (void)m_send.Create(u"发送"_s, child, CRect(cancel.left - 74, cancel.top, cancel.right - 74, cancel.bottom), this,
-                      kIdJoinSend);
+  (void)m_cancel.Create(u"取消"_s, child, RowButtonPlace(client), this, kIdJoinCancel);
+  (void)m_send.Create(u"发送"_s, child, RowButtonPlace(client, 1), this, kIdJoinSend);
   m_send.SetDefaultBitmaps();
   m_cancel.SetDefaultBitmaps();
   SetWindowText(u"请先加入群"_s);

@@ -1,5 +1,6 @@
 #include "settings/config_dlg.h"
 
+#include "button_row.h"
 #include "interfaces/homedeck.h"
 #include "lookkit/drawing.h"
 #include "port/ui/nested_loop.h"
@@ -78,12 +79,9 @@ BOOL CConfigDlg::OnInitDialog() {
   CRect client;
   GetClientRect(&client);
   const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-  const CRect apply(client.right - 77, client.bottom - 29, client.right - 7, client.bottom - 5);
-  const CRect cancel(apply.left - 74, apply.top, apply.right - 74, apply.bottom);
-  const CRect ok(cancel.left - 74, apply.top, cancel.right - 74, apply.bottom);
-  (void)m_ok.Create(u"确定"_s, child, ok, this, kIdConfigOk);
-  (void)m_cancel.Create(u"取消"_s, child, cancel, this, kIdConfigCancel);
-  (void)m_apply.Create(u"应用"_s, child, apply, this, kIdConfigApply);
+  (void)m_ok.Create(u"确定"_s, child, RowButtonPlace(client, 2), this, kIdConfigOk);
+  (void)m_cancel.Create(u"取消"_s, child, RowButtonPlace(client, 1), this, kIdConfigCancel);
+  (void)m_apply.Create(u"应用"_s, child, RowButtonPlace(client), this, kIdConfigApply);
   (void)m_apply.EnableWindow(FALSE);
   (void)SetTimer(kWatchTimer, kApplyWatchPeriodMs);
 

@@ -85,6 +85,30 @@ TEST_F(FolderDialogTest, BothButtonsMoveTheContactAndOnlyTheChatButtonSkipsAnEmp
   }
 }
 
+// Folders made elsewhere since the dialog opened show when the folder list opens, and only then.
+TEST_F(FolderDialogTest, TheFolderListIsReadAgainWhenItOpens) {
+  struct Case {
+    const char* name;
+    int id;
+    WORD code;
+    int listed;
+  };
+  const Case cases[] = {
+      {"the folder list opens", kIdAddToGroupFolders, CBN_DROPDOWN, 3},
+      {"another choice in the folder list", kIdAddToGroupFolders, CBN_SELCHANGE, 2},
+      {"another control's code of the same value", kIdAddToGroupRemark, CBN_DROPDOWN, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world.folders->ids = {1, ContactFolder::kRecent, 5};
+    const auto dialog = Open();
+    world.folders->ids.push_back(9);
+    world.folders->names[9] = u"股友"_s;
+    (void)dialog->SendMessage(WM_COMMAND, MAKEWPARAM(c.id, c.code), 0);
+    EXPECT_EQ(static_cast<CComboBox*>(dialog->GetDlgItem(kIdAddToGroupFolders))->GetCount(), c.listed);
+  }
+}
+
 TEST_F(FolderDialogTest, AFailedMoveKeepsTheDialogAndSendsNothingElse) {
   world.presentation->moveAnswer = E_FAIL;
   const auto dialog = Open();
