@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "helpers/locked_sinks.h"
 #include "interfaces/peer_channel.h"
 #include "network/seq_manager.h"
 #include "quality/quality_stat.h"
@@ -152,14 +153,10 @@ class ZV_TEST_API CLongCnnChannelBase
   void SwitchRealtimeOff();
   void DeliverToUsers(IBaseData* header, const PacketHeader& fields, const BYTE* data, DWORD length);
   void PostToMainThread(const BYTE* raw, DWORD length);
-  [[nodiscard]] std::vector<ComPtr<ILongCnnChannelSink>> UserSinks();
-  [[nodiscard]] std::vector<ComPtr<ILongCnnChannelOwnerSink>> OwnerSinks();
   [[nodiscard]] BYTE OfferHireToOwners(BYTE code, DWORD sessionId, bool active);
 
-  std::mutex m_userLock;
-  std::vector<ComPtr<ILongCnnChannelSink>> m_userSinks;
-  std::mutex m_ownerLock;
-  std::vector<ComPtr<ILongCnnChannelOwnerSink>> m_ownerSinks;
+  peerway::LockedSinks<ILongCnnChannelSink> m_userSinks;
+  peerway::LockedSinks<ILongCnnChannelOwnerSink> m_ownerSinks;
   ComPtr<IBaseData> m_reportData;
   // One header object for main-thread deliveries and one for the receive thread's.
   ComPtr<IBaseData> m_header;

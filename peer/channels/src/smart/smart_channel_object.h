@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "helpers/locked_sinks.h"
 #include "interfaces/peer_channel.h"
 #include "shared/service_source.h"
 #include "smart/channel_holdings.h"
@@ -130,7 +131,6 @@ class ZV_TEST_API CSmartChannel
   void NotifyBroken();
   void NotifyClosed(DWORD reason);
   void CloseAndNotify(DWORD reason);
-  [[nodiscard]] std::vector<ComPtr<ISmartChannelSink>> UserSinks();
   [[nodiscard]] ComPtr<ILongCnnChannelMgr> ChannelMgr() const;
   [[nodiscard]] HRESULT BuildStrategies(ILongConnectionConfig* config);
 
@@ -144,8 +144,7 @@ class ZV_TEST_API CSmartChannel
   std::atomic<bool> m_realtimeRecv{false};
   std::atomic<WORD> m_realtimeCmd{0};
   ComPtr<ISmartChannelSetupSink> m_setupSink;
-  std::mutex m_sinkLock;
-  std::vector<ComPtr<ISmartChannelSink>> m_sinks;
+  peerway::LockedSinks<ISmartChannelSink> m_sinks;
   ComPtr<peerway::CChnMgrCallbackAdapter<CSmartChannel>> m_mgrCallback;
   ComPtr<peerway::CChannelSinkAdapter<CSmartChannel>> m_channelSink;
   ComPtr<peerway::CTimerAdapter<CSmartChannel>> m_timerSink;

@@ -14,6 +14,7 @@
 
 #include "connection/connection_environment.h"
 #include "connection/protocol_extension.h"
+#include "helpers/locked_sinks.h"
 #include "helpers/permission_mask.h"
 #include "interfaces/long_connection.h"
 #include "interfaces/long_connection_config.h"
@@ -119,7 +120,6 @@ class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCoun
   void FlushSendQueue();
 
   // Sink notifications, outside the sink list's lock.
-  [[nodiscard]] std::vector<ComPtr<ILongConnectionSink>> Sinks() const;
   void NotifyHandShake(DWORD event, IBaseData* info);
   void NotifyConnection(DWORD event, IBaseData* info);
 
@@ -134,8 +134,7 @@ class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCoun
   ComPtr<ChannelSink> m_channelSink;
   ComPtr<peerway::CTimerAdapter<CLongConnection>> m_timerSink;
 
-  mutable std::mutex m_sinkLock;
-  std::vector<ComPtr<ILongConnectionSink>> m_sinks;
+  peerway::LockedSinks<ILongConnectionSink> m_sinks;
 
   peerway::PermissionMask m_permissions = 0;
   bool m_started = false;

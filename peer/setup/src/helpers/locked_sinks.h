@@ -1,0 +1,46 @@
+// The sinks of an object that other threads may advise and unadvise while it notifies: the
+// object notifies a copy, and a removed sink is released outside the lock, as its last
+// release may call back into the object.
+#pragma once
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "port/com.h"
+
+namespace peerway {
+
+template <typename Sink>
+class LockedSinks {
+ public:
+  void Add(Sink* sink) {
+    std::lock_guard lock(m_lock);
+    m_sinks.emplace_back(sink);
+  }
+  // Adds `sink` unless it is already there.
+  void AddOnce(Sink* sink) {
+    std::lock_guard lock(m_lock);
+    if (std::ranges::none_of(m_sinks, [sink](const ComPtr<Sink>& held) { return held.get() == sink; }))
+      m_sinks.emplace_back(sink);
+  }
+  // Drops the first entry of `sink`, if any.
+  void Remove(Sink* sink) {
+    ComPtr<Sink> removed;
+    std::lock_guard lock(m_lock);
+    const auto found = std::ranges::find_if(m_sinks, [sink](const ComPtr<Sink>& held) { return held.get() == sink; });
+    if (found == m_sinks.end()) return;
+    removed = std::move(*found);
+    m_sinks.erase(found);
+  }
+  [[nodiscard]] std::vector<ComPtr<Sink>> Copy() const {
+    std::lock_guard lock(m_lock);
+    return m_sinks;
+  }
+
+ private:
+  mutable std::mutex m_lock;
+  std::vector<ComPtr<Sink>> m_sinks;
+};
+
+}  // namespace peerway
