@@ -99,28 +99,17 @@ CLongCnnChannelBase::~CLongCnnChannelBase() {
   m_sender.reset();
 }
 
-HRESULT CLongCnnChannelBase::Advise(ILongCnnChannelSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  m_userSinks.Add(sink);
-  return S_OK;
-}
+HRESULT CLongCnnChannelBase::Advise(ILongCnnChannelSink* sink) { return m_userSinks.Add(sink); }
 
+// A null user sink is no error here, unlike a null owner sink.
 HRESULT CLongCnnChannelBase::Unadvise(ILongCnnChannelSink* sink) {
-  if (sink) m_userSinks.Remove(sink);
+  (void)m_userSinks.Remove(sink);
   return S_OK;
 }
 
-HRESULT CLongCnnChannelBase::AdviseOwner(ILongCnnChannelOwnerSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  m_ownerSinks.Add(sink);
-  return S_OK;
-}
+HRESULT CLongCnnChannelBase::AdviseOwner(ILongCnnChannelOwnerSink* sink) { return m_ownerSinks.Add(sink); }
 
-HRESULT CLongCnnChannelBase::UnadviseOwner(ILongCnnChannelOwnerSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  m_ownerSinks.Remove(sink);
-  return S_OK;
-}
+HRESULT CLongCnnChannelBase::UnadviseOwner(ILongCnnChannelOwnerSink* sink) { return m_ownerSinks.Remove(sink); }
 
 HRESULT CLongCnnChannelBase::Send(IBaseData* sendInfo, const BYTE* data, DWORD length) {
   const int state = m_state;

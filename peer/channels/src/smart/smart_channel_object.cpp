@@ -138,17 +138,9 @@ HRESULT CSmartChannel::Send(IBaseData* sendInfo, const BYTE* data, DWORD length)
   return current ? current->Send(sendInfo, data, length) : E_ACCESSDENIED;
 }
 
-HRESULT CSmartChannel::Advise(ISmartChannelSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  m_sinks.AddOnce(sink);
-  return S_OK;
-}
+HRESULT CSmartChannel::Advise(ISmartChannelSink* sink) { return m_sinks.AddOnce(sink); }
 
-HRESULT CSmartChannel::Unadvise(ISmartChannelSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  m_sinks.Remove(sink);
-  return S_OK;
-}
+HRESULT CSmartChannel::Unadvise(ISmartChannelSink* sink) { return m_sinks.Remove(sink); }
 
 HRESULT CSmartChannel::Close() {
   Write(u"SmChn[%u] Close S", m_sessionId);

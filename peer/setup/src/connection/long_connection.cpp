@@ -152,17 +152,9 @@ CLongConnection::~CLongConnection() {
 
 // --- The application's operations ---
 
-HRESULT CLongConnection::Advise(ILongConnectionSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  m_sinks.AddOnce(sink);
-  return S_OK;
-}
+HRESULT CLongConnection::Advise(ILongConnectionSink* sink) { return m_sinks.AddOnce(sink); }
 
-HRESULT CLongConnection::Unadvise(ILongConnectionSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  m_sinks.Remove(sink);
-  return S_OK;
-}
+HRESULT CLongConnection::Unadvise(ILongConnectionSink* sink) { return m_sinks.Remove(sink); }
 
 HRESULT CLongConnection::Close() {
   if (!m_started) return S_OK;
