@@ -30,7 +30,7 @@ struct ZV_INTERFACE IRoomPushDataMgr : IDispatch {
 
 template <typename Manager, typename Center, HRESULT (*platformService)(REFIID riid, void** service)>
 class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, platformService>, AtomicCount,
-                                          DispatchStub<Manager>, DispatchStub<IIMObject>, IProvideClassInfo>,
+                                          DispatchStub<Manager>, DispatchStub<IIMObject>, ClassInfoStub>,
                          public IPushSinkOwner {
  public:
   CRoomPushDataMgr() : CRoomPushDataMgr(platformService) {}
@@ -48,11 +48,6 @@ class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, plat
   HRESULT OnStop() override {
     m_sink->Detach();
     return S_OK;
-  }
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
   }
 
   // The sink's handlers: S_OK, or 1 when there is no client.

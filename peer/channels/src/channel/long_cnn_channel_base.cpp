@@ -317,11 +317,6 @@ HRESULT CLongCnnChannelBase::TakeOver(ILongCnnChannelHandover* source) {
   return S_OK;
 }
 
-HRESULT CLongCnnChannelBase::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 void CLongCnnChannelBase::SetConnectionInfo(const ConnectionInfo& info) { m_info = info; }
 
 HRESULT CLongCnnChannelBase::Start() { return S_OK; }

@@ -27,9 +27,8 @@ template <typename Owner>
 class CTimerAdapter;
 }  // namespace peerway
 
-class ZV_TEST_API CLongCnnChannelBase
-    : public ComObject<CLongCnnChannelBase, AtomicCount, ILongCnnChannel, ILongCnnChannelHandover, ILongCnnChannelSetup,
-                       IProvideClassInfo> {
+class ZV_TEST_API CLongCnnChannelBase : public ComObject<CLongCnnChannelBase, AtomicCount, ILongCnnChannel,
+                                                         ILongCnnChannelHandover, ILongCnnChannelSetup, ClassInfoStub> {
  public:
   // A channel without transport: its transport operations do nothing.
   static ComPtr<CLongCnnChannelBase> Create();
@@ -54,8 +53,6 @@ class ZV_TEST_API CLongCnnChannelBase
   HRESULT UnadviseOwner(ILongCnnChannelOwnerSink* sink) override;
   HRESULT Close() override;
   HRESULT SetSessionConfig(IBaseData* config) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
   // The creator's description of the path, given once before Start.
   void SetConnectionInfo(const ConnectionInfo& info);
@@ -139,7 +136,7 @@ class ZV_TEST_API CLongCnnChannelBase
  private:
   class TimeoutSink;
   friend class ComObject<CLongCnnChannelBase, AtomicCount, ILongCnnChannel, ILongCnnChannelHandover,
-                         ILongCnnChannelSetup, IProvideClassInfo>;
+                         ILongCnnChannelSetup, ClassInfoStub>;
 
   void ReceiveHire(const BYTE* data, DWORD length);
   void ReceiveReHire(const BYTE* data, DWORD length);

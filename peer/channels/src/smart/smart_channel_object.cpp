@@ -164,11 +164,6 @@ HRESULT CSmartChannel::GetState(int* state) {
   return S_OK;
 }
 
-HRESULT CSmartChannel::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 void CSmartChannel::SetState(int state) {
   const int old = m_state.exchange(state);
   if (old != state && state != SmartChannelState::kConnected && state != SmartChannelState::kBackingUp)

@@ -28,7 +28,7 @@ class CChannelSinkAdapter;
 }  // namespace peerway
 
 class ZV_TEST_API CSmartChannel
-    : public ComObject<CSmartChannel, AtomicCount, ISmartChannel, ISmartChannelSetup, IProvideClassInfo> {
+    : public ComObject<CSmartChannel, AtomicCount, ISmartChannel, ISmartChannelSetup, ClassInfoStub> {
  public:
   // Timer ids; delay timers take ids from 3 upward.
   static constexpr UINT kQualityTimer = 1;
@@ -54,8 +54,6 @@ class ZV_TEST_API CSmartChannel
   HRESULT Unadvise(ISmartChannelSink* sink) override;
   HRESULT Close() override;
   HRESULT GetState(int* state) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
  protected:
   // The core's service look-up; the class table makes instances this way.
@@ -64,7 +62,7 @@ class ZV_TEST_API CSmartChannel
   ~CSmartChannel() override;
 
  private:
-  friend class ComObject<CSmartChannel, AtomicCount, ISmartChannel, ISmartChannelSetup, IProvideClassInfo>;
+  friend class ComObject<CSmartChannel, AtomicCount, ISmartChannel, ISmartChannelSetup, ClassInfoStub>;
   friend class peerway::CTimerAdapter<CSmartChannel>;
   friend class peerway::CChnMgrCallbackAdapter<CSmartChannel>;
   friend class peerway::CChannelSinkAdapter<CSmartChannel>;

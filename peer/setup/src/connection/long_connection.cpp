@@ -286,11 +286,6 @@ HRESULT CLongConnection::SwitchConnector(WORD connectionType, DWORD) {
   return channel->SwitchToConnector(connectionType);
 }
 
-HRESULT CLongConnection::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT CLongConnection::SetSessionId(DWORD sessionId) { return m_config->SetSessionId(sessionId); }
 
 HRESULT CLongConnection::PassiveSetUp(ISmartHandShaker* handShaker, IBaseData* request, IBaseData* extension) {

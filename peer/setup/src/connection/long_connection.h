@@ -41,7 +41,7 @@ inline constexpr unsigned kPassiveSetUp = 5;
 // Sessions at or after this many seconds from the last relay stamp try direct paths again.
 inline constexpr DWORD kQuickRelaySeconds = 1800;
 
-class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCount, ILongConnection, IProvideClassInfo> {
+class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCount, ILongConnection, ClassInfoStub> {
  public:
   // A connection with its configuration and smart channel; mode 1 also starts the send-queue
   // timer. `registry` (the manager's quick-relay table) may be null.
@@ -62,8 +62,6 @@ class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCoun
   HRESULT Send(IBaseData* sendInfo, const BYTE* data, DWORD length) override;
   HRESULT Reserved(DWORD value) override;
   HRESULT SwitchConnector(WORD connectionType, DWORD reserved) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
   // The answering side's start from a parked request: takes the handshaker, the peer's Uin,
   // its handshake facts and its connector information (from the extension's
@@ -80,7 +78,7 @@ class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCoun
     ComPtr<IBaseData> info;
     CBuffer data;
   };
-  friend class ComObject<CLongConnection, AtomicCount, ILongConnection, IProvideClassInfo>;
+  friend class ComObject<CLongConnection, AtomicCount, ILongConnection, ClassInfoStub>;
 
   CLongConnection(const peerway::ConnectionEnvironment& environment, ILongConnectionRegistry* registry);
   ~CLongConnection() override;
