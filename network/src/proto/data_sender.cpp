@@ -18,6 +18,21 @@ UINT TimerInterval(DWORD seconds) {
   return UINT(std::min(seconds, limit) * 1000);
 }
 
+// Each kind of sender numbers its packets on its own, skipping 0.
+template <typename Sender>
+DWORD NextCookieOf() {
+  static DWORD counter = 0;
+  if (++counter == 0) ++counter;
+  return counter;
+}
+
+// Each kind of sender has one flag for all its senders.
+template <typename Sender>
+bool& ReentryFlagOf() {
+  static bool busy = false;
+  return busy;
+}
+
 }  // namespace
 
 // Passes timer calls to the sender until the sender detaches it.
@@ -213,16 +228,9 @@ CUDPDataSender::~CUDPDataSender() {
   if (m_socket) m_socket->Release();
 }
 
-DWORD CUDPDataSender::GetNextCookie() {
-  static DWORD counter = 0;
-  if (++counter == 0) ++counter;
-  return counter;
-}
+DWORD CUDPDataSender::GetNextCookie() { return NextCookieOf<CUDPDataSender>(); }
 
-bool& CUDPDataSender::ReentryFlag() {
-  static bool busy = false;
-  return busy;
-}
+bool& CUDPDataSender::ReentryFlag() { return ReentryFlagOf<CUDPDataSender>(); }
 
 void CUDPDataSender::SetSocket(VUDPObject* socket) {
   if (socket) socket->AddRef();  // before the release, in case it is the socket held
@@ -245,16 +253,9 @@ CTCPDataSender::~CTCPDataSender() {
   if (m_stream) m_stream->Release();
 }
 
-DWORD CTCPDataSender::GetNextCookie() {
-  static DWORD counter = 0;
-  if (++counter == 0) ++counter;
-  return counter;
-}
+DWORD CTCPDataSender::GetNextCookie() { return NextCookieOf<CTCPDataSender>(); }
 
-bool& CTCPDataSender::ReentryFlag() {
-  static bool busy = false;
-  return busy;
-}
+bool& CTCPDataSender::ReentryFlag() { return ReentryFlagOf<CTCPDataSender>(); }
 
 void CTCPDataSender::SetSocket(VTCPSocket* stream) {
   if (!stream) {

@@ -141,6 +141,14 @@ HRESULT CIMCSProcessorForLogin::SendCommand(IBaseData* request, IProtocolParseBa
   return hr;
 }
 
+template <typename Tell>
+void CIMCSProcessorForLogin::TellEventSink(Tell tell) {
+  if (!m_eventSink) return;
+  const ComPtr<CIMCSProcessorForLogin> self(this);
+  const ComPtr<ICSProcessorSink> sink = m_eventSink;
+  tell(sink.get());
+}
+
 template <typename Match>
 void CIMCSProcessorForLogin::DropPending(Match match) {
   for (auto it = m_pending.begin(); it != m_pending.end();) {
@@ -349,12 +357,11 @@ void CIMCSProcessorForLogin::HandlePush(const PendingKey& key, const CsPacket::H
   push->SetByte(u"cMainVer", header.mainVer);
   push->SetByte(u"cSubVer", header.subVer);
   if (handled) *handled = TRUE;
-  if (!m_eventSink) return;
-  ComPtr<CIMCSProcessorForLogin> self(this);
-  ComPtr<ICSProcessorSink> sink = m_eventSink;
-  ComPtr<IBaseData> outData;
-  ComPtr<IUnknown> outObject;
-  sink->OnServerPush(key.cmd, push.get(), outData.Put(), outObject.Put());
+  TellEventSink([&](ICSProcessorSink* sink) {
+    ComPtr<IBaseData> outData;
+    ComPtr<IUnknown> outObject;
+    sink->OnServerPush(key.cmd, push.get(), outData.Put(), outObject.Put());
+  });
 }
 
 HRESULT CIMCSProcessorForLogin::OnChannelSendTimeOut(DWORD cookie, BOOL* handled) {
@@ -369,21 +376,13 @@ HRESULT CIMCSProcessorForLogin::OnChannelSendTimeOut(DWORD cookie, BOOL* handled
 }
 
 HRESULT CIMCSProcessorForLogin::OnChannelConnect(LONG error) {
-  if (m_eventSink) {
-    ComPtr<CIMCSProcessorForLogin> self(this);
-    ComPtr<ICSProcessorSink> sink = m_eventSink;
-    sink->OnConnect(error);
-  }
+  TellEventSink([error](ICSProcessorSink* sink) { sink->OnConnect(error); });
   if (error != 0) ProtoLog::Cs(__LINE__, ProtoLog::kDetail, u"OnConnect   错误码:%d", error);
   return S_OK;
 }
 
 HRESULT CIMCSProcessorForLogin::OnChannelClose(LONG error) {
-  if (m_eventSink) {
-    ComPtr<CIMCSProcessorForLogin> self(this);
-    ComPtr<ICSProcessorSink> sink = m_eventSink;
-    sink->OnClose(error);
-  }
+  TellEventSink([error](ICSProcessorSink* sink) { sink->OnClose(error); });
   if (error != 0) ProtoLog::Cs(__LINE__, ProtoLog::kDetail, u"OnClose   错误码:%d", error);
   return S_OK;
 }

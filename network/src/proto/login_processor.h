@@ -73,6 +73,10 @@ class CIMCSProcessorForLogin final
   // Drops the records that `match` selects and deletes their packets; nobody is told.
   template <typename Match>
   void DropPending(Match match);
+  // Calls `tell` with the event sink, if there is one; the processor and the sink stay alive
+  // meanwhile, as the sink may drop either.
+  template <typename Tell>
+  void TellEventSink(Tell tell);
   // Ends a request with its time-out (the record is already out of the map).
   void TimeOut(const Pending& record);
   void ReleaseChannel();

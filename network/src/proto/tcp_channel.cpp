@@ -28,10 +28,6 @@ void CTCPChannel::ReleaseStream() {
 ULONG CTCPChannel::AddRef() { return ComObject::AddRef(); }
 ULONG CTCPChannel::Release() { return ComObject::Release(); }
 
-HRESULT CTCPChannel::GetChannelInfo(LONG* kind, BSTR* address, WORD* port) {
-  return ChannelUtil::ChannelInfo(kChannelTcp, m_address, m_port, kind, address, port);
-}
-
 HRESULT CTCPChannel::SetServerAddr(BSTR, WORD) { return E_NOTIMPL; }
 
 HRESULT CTCPChannel::Open(BSTR address, WORD port, IBaseData* options) {
@@ -84,19 +80,6 @@ HRESULT CTCPChannel::SendData(LONG length, const BYTE* data, DWORD* cookie, IBas
   *cookie = 0;
   // A packet the sender refuses would never be answered or timed out: report it at once.
   if (!m_sender.SendData(settings, length, data, cookie, retry)) return E_FAIL;
-  return S_OK;
-}
-
-HRESULT CTCPChannel::DeletePacket(DWORD cookie) { return m_sender.DeletePacket(cookie) ? S_OK : E_INVALIDARG; }
-
-HRESULT CTCPChannel::TimeOutAllPackets() {
-  ComPtr<CTCPChannel> self(this);
-  m_sender.ForceAllPacketsTimeOut();
-  return S_OK;
-}
-
-HRESULT CTCPChannel::AddSink(IIMChannelSink* sink) {
-  m_sinks.Add(sink);
   return S_OK;
 }
 

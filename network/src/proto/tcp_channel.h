@@ -2,14 +2,11 @@
 // into packets by their length field, and a stream data sender repeats what it sends.
 #pragma once
 
-#include <QString>
-
-#include "interfaces/channel.h"
-#include "network/sink_list.h"
+#include "channel_common.h"
 #include "network/socket_base.h"
 #include "network/udp_data_sender.h"
 
-class CTCPChannel final : public ComObject<CTCPChannel, SingleThreadCount, DispatchStub<IIMChannel>>,
+class CTCPChannel final : public CChannelCommon<CTCPChannel, CTCPDataSender, kChannelTcp>,
                           public VConnectTCPSink,
                           public VTCPSocketSink,
                           public VUDPDataSenderTimeOutCallback {
@@ -23,13 +20,9 @@ class CTCPChannel final : public ComObject<CTCPChannel, SingleThreadCount, Dispa
   ULONG AddRef() override;
   ULONG Release() override;
 
-  HRESULT GetChannelInfo(LONG* kind, BSTR* address, WORD* port) override;
   HRESULT SetServerAddr(BSTR address, WORD port) override;
   HRESULT Open(BSTR address, WORD port, IBaseData* options) override;
   HRESULT SendData(LONG length, const BYTE* data, DWORD* cookie, IBaseData* settings, LONG retry) override;
-  HRESULT DeletePacket(DWORD cookie) override;
-  HRESULT TimeOutAllPackets() override;
-  HRESULT AddSink(IIMChannelSink* sink) override;
   HRESULT RemoveSink(IIMChannelSink* sink) override;
 
   void OnConnect(LPCWSTR error, VTCPSocket* stream) override;
@@ -45,11 +38,7 @@ class CTCPChannel final : public ComObject<CTCPChannel, SingleThreadCount, Dispa
 
   void ReleaseStream();
 
-  QString m_address;
-  WORD m_port = 0;
   VConnectTCP* m_connector = nullptr;
   VTCPSocket* m_stream = nullptr;
-  CTCPDataSender m_sender;
   bool m_opened = false;
-  CCallbackSinkList<IIMChannelSink> m_sinks;
 };

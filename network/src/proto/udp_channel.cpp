@@ -18,10 +18,6 @@ CUDPChannel::~CUDPChannel() {
 ULONG CUDPChannel::AddRef() { return ComObject::AddRef(); }
 ULONG CUDPChannel::Release() { return ComObject::Release(); }
 
-HRESULT CUDPChannel::GetChannelInfo(LONG* kind, BSTR* address, WORD* port) {
-  return ChannelUtil::ChannelInfo(kChannelUdp, m_address, m_port, kind, address, port);
-}
-
 HRESULT CUDPChannel::SetServerAddr(BSTR address, WORD port) {
   m_address = ToQString(address);
   m_port = port;
@@ -81,19 +77,6 @@ HRESULT CUDPChannel::SendData(LONG length, const BYTE* data, DWORD* cookie, IBas
   }
   // A packet the sender refuses would never be answered or timed out: report it at once.
   if (m_openFailed || !m_sender.SendData(settings, length, data, cookie, retry)) return E_FAIL;
-  return S_OK;
-}
-
-HRESULT CUDPChannel::DeletePacket(DWORD cookie) { return m_sender.DeletePacket(cookie) ? S_OK : E_INVALIDARG; }
-
-HRESULT CUDPChannel::TimeOutAllPackets() {
-  ComPtr<CUDPChannel> self(this);
-  m_sender.ForceAllPacketsTimeOut();
-  return S_OK;
-}
-
-HRESULT CUDPChannel::AddSink(IIMChannelSink* sink) {
-  m_sinks.Add(sink);
   return S_OK;
 }
 

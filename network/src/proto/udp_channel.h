@@ -4,12 +4,11 @@
 
 #include <QString>
 
-#include "interfaces/channel.h"
-#include "network/sink_list.h"
+#include "channel_common.h"
 #include "network/socket_base.h"
 #include "network/udp_data_sender.h"
 
-class CUDPChannel final : public ComObject<CUDPChannel, SingleThreadCount, DispatchStub<IIMChannel>>,
+class CUDPChannel final : public CChannelCommon<CUDPChannel, CUDPDataSender, kChannelUdp>,
                           public VUDPObjectSink,
                           public VUDPDataSenderTimeOutCallback {
  public:
@@ -19,13 +18,9 @@ class CUDPChannel final : public ComObject<CUDPChannel, SingleThreadCount, Dispa
   ULONG AddRef() override;
   ULONG Release() override;
 
-  HRESULT GetChannelInfo(LONG* kind, BSTR* address, WORD* port) override;
   HRESULT SetServerAddr(BSTR address, WORD port) override;
   HRESULT Open(BSTR address, WORD port, IBaseData* options) override;
   HRESULT SendData(LONG length, const BYTE* data, DWORD* cookie, IBaseData* settings, LONG retry) override;
-  HRESULT DeletePacket(DWORD cookie) override;
-  HRESULT TimeOutAllPackets() override;
-  HRESULT AddSink(IIMChannelSink* sink) override;
   HRESULT RemoveSink(IIMChannelSink* sink) override;
 
   void OnOpen(LPCWSTR error, LPCWSTR address, UINT port) override;
@@ -43,10 +38,6 @@ class CUDPChannel final : public ComObject<CUDPChannel, SingleThreadCount, Dispa
   // Whether a datagram came from the server the channel sends to.
   bool FromServer(LPCWSTR address, UINT port) const;
 
-  QString m_address;
-  WORD m_port = 0;
   VUDPObject* m_udp = nullptr;
   bool m_openFailed = false;
-  CUDPDataSender m_sender;
-  CCallbackSinkList<IIMChannelSink> m_sinks;
 };

@@ -134,11 +134,6 @@ HRESULT CHostResolver::QueryInterface(REFIID riid, void** object) {
   return CComponentObject::QueryInterface(riid, object);
 }
 
-HRESULT CHostResolver::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT CHostResolver::OnStop() {
   // The callers told of their lookups below may drop the last outside reference. (The
   // destructor shuts down without this: nothing holds a reference by then.)

@@ -55,8 +55,7 @@ struct ResolverShared {
   bool stop = false;
 };
 
-class ZV_TEST_API CHostResolver
-    : public CComponentObject<CHostResolver, DispatchStub<IHostResolver>, IProvideClassInfo> {
+class ZV_TEST_API CHostResolver : public CComponentObject<CHostResolver, DispatchStub<IHostResolver>, ClassInfoStub> {
  public:
   static constexpr UINT kTickMs = 100;
   static constexpr int kGiveUpMs = 10000;
@@ -72,7 +71,6 @@ class ZV_TEST_API CHostResolver
   HRESULT GetCachedAddress(IBuffer* host, IBuffer** address) override;
 
   HRESULT OnStop() override;
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
   // The timer's work, on the main thread.
   void OnTick();

@@ -8,6 +8,7 @@
 #include "host_lookup.h"
 #include "network/socket_base.h"
 #include "sink_vectors.h"
+#include "udp_object_base.h"
 
 namespace netsock {
 
@@ -63,7 +64,7 @@ class CNativeListenTCP : public VListenTCP {
   AliveToken m_alive;
 };
 
-class CNativeUDP : public VUDPObject {
+class CNativeUDP : public CUdpObjectBase {
  public:
   static constexpr int kReceiveBuffer = 10240;
 
@@ -73,13 +74,10 @@ class CNativeUDP : public VUDPObject {
   BOOL Open(const tagUDPOpenParam& param) override;
   int SendTo(const QString& host, UINT port, int length, const BYTE* data) override;
   void Close() override;
-  BOOL IsOpen() override { return m_open; }
   int GetSockOpt(int option, int* value) override;
   BOOL SetSockOpt(int option, const void* value, int length) override;
   BOOL GetPeerName(QString& address, UINT& port) override;
   BOOL GetSockName(QByteArray& address, UINT& port) override;
-  void AddSink(VUDPObjectSink* sink) override { m_sinks.Add(sink); }
-  void RemoveSink(VUDPObjectSink* sink) override { m_sinks.Remove(sink); }
   BOOL AttachToRecvThread(void* token) override;
 
  protected:
@@ -90,13 +88,11 @@ class CNativeUDP : public VUDPObject {
   void OnResolved(LONG result, const QString& address);
   void OnReceive(int error);
   void OnClose(int error);
-  void NotifyOpen(LPCWSTR error, const QString& address, UINT port);
-  void NotifyRecvError(const QString& text);
+  // An empty address where there is none.
+  void NotifyOpenAt(LPCWSTR error, const QString& address, UINT port);
 
   tagUDPOpenParam m_param;
   std::unique_ptr<CIMAsyncSocket> m_socket;
-  LockedSinks<VUDPObjectSink> m_sinks;
-  std::atomic<bool> m_open{false};
   ComPtr<ResolveSinkAdapter> m_resolveSink;
   DWORD m_cookie = 0;
   AliveToken m_alive;

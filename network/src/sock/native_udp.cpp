@@ -50,7 +50,7 @@ BOOL CNativeUDP::bind() {
   const QString failure = u"Error: can not random bind udp port"_s;
   if (port == 0 && !m_socket->Create(0, port::SocketKind::kDatagram, FD_ALL_EVENTS)) {
     NetLog(u"CNativeUDP", 2, failure);
-    NotifyOpen(TextArg(failure), {}, 0);
+    NotifyOpenAt(TextArg(failure), {}, 0);
     return FALSE;
   }
   SetUdpBuffers(*m_socket);
@@ -59,12 +59,12 @@ BOOL CNativeUDP::bind() {
     QString ignored;
     if (!m_socket->GetSockName(ignored, port)) {
       NetLog(u"CNativeUDP", 2, failure);
-      NotifyOpen(TextArg(failure), {}, 0);
+      NotifyOpenAt(TextArg(failure), {}, 0);
       return FALSE;
     }
   }
   m_open = true;
-  NotifyOpen(nullptr, local, port);
+  NotifyOpenAt(nullptr, local, port);
   return TRUE;
 }
 
@@ -76,7 +76,7 @@ void CNativeUDP::OnResolved(LONG result, const QString& address) {
     return;
   }
   NetLog(u"CNativeUDP", 2, u"DNS Failed --> IP[%1] Port[%2] "_s.arg(m_param.host, QString::number(m_param.port)));
-  NotifyOpen(u"DNS", m_param.host, m_param.port);
+  NotifyOpenAt(u"DNS", m_param.host, m_param.port);
 }
 
 int CNativeUDP::SendTo(const QString& host, UINT port, int length, const BYTE* data) {
@@ -98,22 +98,8 @@ BOOL CNativeUDP::GetSockName(QByteArray& address, UINT& port) { return ReadLocal
 
 BOOL CNativeUDP::AttachToRecvThread(void* token) { return m_socket->AttachToRecvThread(token, this); }
 
-void CNativeUDP::NotifyOpen(LPCWSTR error, const QString& address, UINT port) {
-  AddRef();
-  const QString text = address.isNull() ? u""_s : address;
-  m_sinks.Notify([&](VUDPObjectSink* sink) {
-    sink->OnOpen(error, TextArg(text), port);
-    return false;
-  });
-  Release();
-}
-
-void CNativeUDP::NotifyRecvError(const QString& text) {
-  m_sinks.Notify([&](VUDPObjectSink* sink) {
-    BOOL handled = FALSE;
-    sink->OnRecv(TextArg(text), u"", 0, 0, nullptr, &handled);
-    return handled != FALSE;
-  });
+void CNativeUDP::NotifyOpenAt(LPCWSTR error, const QString& address, UINT port) {
+  NotifyOpen(error, TextArg(address.isNull() ? u""_s : address), port);
 }
 
 void CNativeUDP::OnReceive(int error) {
@@ -130,12 +116,7 @@ void CNativeUDP::OnReceive(int error) {
         NotifyRecvError(WithErrorMessage(u"Error: CNativeUDP::ReceiveFrom() errcode is %1"_s.arg(code), code));
     } else {
       const QString source = port::Ipv4Text(from.address);
-      const UINT port = from.port;
-      m_sinks.Notify([&](VUDPObjectSink* sink) {
-        BOOL handled = FALSE;
-        sink->OnRecv(nullptr, TextArg(source), port, received, buffer, &handled);
-        return handled != FALSE;
-      });
+      NotifyRecv(nullptr, TextArg(source), from.port, received, buffer);
     }
   }
   Release();
@@ -144,13 +125,7 @@ void CNativeUDP::OnReceive(int error) {
 void CNativeUDP::OnClose(int error) {
   const QString text =
       error ? WithErrorMessage(u"Error: CNativeUDP::OnClose() errcode is %1"_s.arg(error), error) : QString();
-  AddRef();
-  m_sinks.Notify([&](VUDPObjectSink* sink) {
-    sink->OnClose(TextArg(text));
-    return false;
-  });
-  m_open = false;
-  Release();
+  NotifyClosed(text);
 }
 
 }  // namespace netsock

@@ -20,11 +20,6 @@ HRESULT CNetworkEnv::QueryInterface(REFIID riid, void** object) {
   return CComponentObject::QueryInterface(riid, object);
 }
 
-HRESULT CNetworkEnv::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT CNetworkEnv::SetWanAddress(DWORD ip, WORD port) {
   m_wanIp = ip;
   m_wanPort = port;

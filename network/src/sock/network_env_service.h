@@ -9,7 +9,7 @@
 
 namespace netsock {
 
-class ZV_TEST_API CNetworkEnv : public CComponentObject<CNetworkEnv, INetworkEnv, IProvideClassInfo> {
+class ZV_TEST_API CNetworkEnv : public CComponentObject<CNetworkEnv, INetworkEnv, ClassInfoStub> {
  public:
   CNetworkEnv() = default;
 
@@ -23,8 +23,6 @@ class ZV_TEST_API CNetworkEnv : public CComponentObject<CNetworkEnv, INetworkEnv
   HRESULT GetNetworkType(BYTE* proxyType, BOOL* natDirect, BOOL* publicDirect) override;
   HRESULT GetProxySettings(IBaseData** settings) override;
   HRESULT GetWanAddress(DWORD* ip, WORD* port) override;
-
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
  protected:
   ~CNetworkEnv() override = default;

@@ -10,6 +10,7 @@
 #include "network/socket_base.h"
 #include "sink_vectors.h"
 #include "socks5_proxy_socket.h"
+#include "udp_object_base.h"
 
 namespace netsock {
 
@@ -98,7 +99,7 @@ class CSock5UdpSocket : public CIMAsyncSocket {
   CSock5ProxySocket m_control;
 };
 
-class CSock5UDP : public VUDPObject {
+class CSock5UDP : public CUdpObjectBase {
  public:
   explicit CSock5UDP(CIMSocketRegistry& registry);
 
@@ -106,13 +107,10 @@ class CSock5UDP : public VUDPObject {
   BOOL Open(const tagUDPOpenParam& param) override;
   int SendTo(const QString& host, UINT port, int length, const BYTE* data) override;
   void Close() override { m_socket->Close(); }
-  BOOL IsOpen() override { return m_open; }
   int GetSockOpt(int option, int* value) override;
   BOOL SetSockOpt(int option, const void* value, int length) override;
   BOOL GetPeerName(QString& address, UINT& port) override { return m_socket->GetPeerName(address, port); }
   BOOL GetSockName(QByteArray& address, UINT& port) override;
-  void AddSink(VUDPObjectSink* sink) override { m_sinks.Add(sink); }
-  void RemoveSink(VUDPObjectSink* sink) override { m_sinks.Remove(sink); }
   BOOL AttachToRecvThread(void* token) override { return m_socket->AttachToRecvThread(token, this); }
 
  protected:
@@ -122,12 +120,9 @@ class CSock5UDP : public VUDPObject {
   void OnOpened(int result);
   void OnReceive(int error);
   void OnClosed(int error);
-  void NotifyRecv(LPCWSTR error, const QString& address, UINT port, int length, const BYTE* data);
 
   tagSock5Target m_target;
-  LockedSinks<VUDPObjectSink> m_sinks;
   std::unique_ptr<CSock5UdpSocket> m_socket;
-  std::atomic<bool> m_open{false};
   AliveToken m_alive;
 };
 

@@ -90,28 +90,16 @@ void CSock5UDP::OnOpened(int result) {
     const QString address = m_socket->RelayAddress();
     const UINT port = m_socket->RelayPort();
     m_open = true;
-    m_sinks.Notify([&](VUDPObjectSink* sink) {
-      sink->OnOpen(nullptr, TextArg(address), port);
-      return false;
-    });
+    NotifyOpen(nullptr, TextArg(address), port);
   } else {
-    m_sinks.Notify([&](VUDPObjectSink* sink) {
-      sink->OnOpen(u"Connect Proxy Error\r\n", nullptr, 0);
-      return false;
-    });
+    NotifyOpen(u"Connect Proxy Error\r\n", nullptr, 0);
   }
   Release();
 }
 
 void CSock5UDP::OnClosed(int error) {
   const QString text = WithErrorMessage(u"Error: CSock5UDP::OnSock5Close() errcode is %1"_s.arg(error), error);
-  AddRef();
-  m_sinks.Notify([&](VUDPObjectSink* sink) {
-    sink->OnClose(TextArg(text));
-    return false;
-  });
-  m_open = false;
-  Release();
+  NotifyClosed(text);
 }
 
 int CSock5UDP::SendTo(const QString& host, UINT port, int length, const BYTE* data) {
@@ -124,19 +112,10 @@ int CSock5UDP::SendTo(const QString& host, UINT port, int length, const BYTE* da
   return sent == datagram.size() ? length : 0;
 }
 
-void CSock5UDP::NotifyRecv(LPCWSTR error, const QString& address, UINT port, int length, const BYTE* data) {
-  m_sinks.Notify([&](VUDPObjectSink* sink) {
-    BOOL handled = FALSE;
-    sink->OnRecv(error, TextArg(address), port, length, data, &handled);
-    return handled != FALSE;
-  });
-}
-
 void CSock5UDP::OnReceive(int error) {
   AddRef();
   if (error != 0) {
-    NotifyRecv(TextArg(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error)), u""_s, 0, 0,
-               nullptr);
+    NotifyRecvError(WithErrorMessage(u"Error: CNativeUDP::OnRecv() errcode is %1"_s.arg(error), error));
     Release();
     return;
   }
@@ -145,10 +124,8 @@ void CSock5UDP::OnReceive(int error) {
   const int received = m_socket->ReceiveFrom(buffer, socks5::kUdpBufferSize, from);
   if (received < 0) {
     const int code = NetLastError();
-    if (!IsWouldBlock(code)) {
-      const QString text = WithErrorMessage(u"Error: CNativeUDP::ReceiveFrom() errcode is %1"_s.arg(code), code);
-      NotifyRecv(TextArg(text), u""_s, 0, 0, nullptr);
-    }
+    if (!IsWouldBlock(code))
+      NotifyRecvError(WithErrorMessage(u"Error: CNativeUDP::ReceiveFrom() errcode is %1"_s.arg(code), code));
     Release();
     return;
   }
@@ -160,9 +137,9 @@ void CSock5UDP::OnReceive(int error) {
   socks5::BoundAddress source;
   int payload = 0;
   if (socks5::ParseUdpDatagram(buffer, received, source, payload)) {
-    NotifyRecv(nullptr, source.address, source.port, received - payload, buffer + payload);
+    NotifyRecv(nullptr, TextArg(source.address), source.port, received - payload, buffer + payload);
   } else {
-    NotifyRecv(nullptr, u"0.0.0.0"_s, 0, 0, buffer);
+    NotifyRecv(nullptr, u"0.0.0.0", 0, 0, buffer);
   }
   Release();
 }

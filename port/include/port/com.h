@@ -69,6 +69,14 @@ struct ZV_INTERFACE IProvideClassInfo : IUnknown {
   ~IProvideClassInfo() = default;
 };
 
+// Implements IProvideClassInfo for a class that publishes no type information.
+struct ClassInfoStub : IProvideClassInfo {
+  HRESULT GetClassInfo(ITypeInfo** info) override {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+  }
+};
+
 // Implements IDispatch's operations as E_NOTIMPL for an interface derived from IDispatch.
 template <typename Base>
 struct DispatchStub : Base {

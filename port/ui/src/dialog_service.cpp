@@ -1,6 +1,7 @@
 #include "port/ui/dialog_service.h"
 
 #include <memory>
+#include <utility>
 
 #include <QDir>
 #include <QFileDialog>
@@ -90,11 +91,7 @@ DialogService* g_installed = nullptr;
 
 }  // namespace
 
-DialogService* SetDialogService(DialogService* service) {
-  DialogService* previous = g_installed;
-  g_installed = service;
-  return previous;
-}
+DialogService* SetDialogService(DialogService* service) { return std::exchange(g_installed, service); }
 
 DialogService& InstalledDialogService() {
   port::AssertMainThread();

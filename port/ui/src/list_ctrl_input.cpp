@@ -91,12 +91,8 @@ void CListCtrl::Input::OnButtonDown(bool right, WPARAM keys, POINT point) {
 
 // A click is reported to the parent with the item and sub-item under it.
 void CListCtrl::Input::OnButtonUp(bool right, POINT point) {
-  NMLISTVIEW nm;
   LVHITTESTINFO hit;
-  hit.pt = point;
-  nm.iItem = m_list.HitTestRow(&hit, true);
-  nm.iSubItem = hit.iSubItem;
-  nm.ptAction = hit.pt;
+  NMLISTVIEW nm = ClickAt(point, hit);
   m_list.Notify(&nm.hdr, right ? NM_RCLICK : NM_CLICK);
   const int pending = std::exchange(m_list.m_pendingEdit, -1);
   if (!right && pending >= 0 && pending == nm.iItem) m_list.EditLabel(pending);
@@ -104,15 +100,20 @@ void CListCtrl::Input::OnButtonUp(bool right, POINT point) {
 
 void CListCtrl::Input::OnDoubleClick(POINT point) {
   m_list.m_pendingEdit = -1;
-  NMLISTVIEW nm;
   LVHITTESTINFO hit;
-  hit.pt = point;
-  nm.iItem = m_list.HitTestRow(&hit, true);
-  nm.iSubItem = hit.iSubItem;
-  nm.ptAction = hit.pt;
+  NMLISTVIEW nm = ClickAt(point, hit);
   if (nm.iItem >= 0 && hit.flags == LVHT_ONITEMSTATEICON && (m_list.m_exStyle & LVS_EX_CHECKBOXES))
     m_list.ToggleCheck(nm.iItem);
   m_list.Notify(&nm.hdr, NM_DBLCLK);
+}
+
+NMLISTVIEW CListCtrl::Input::ClickAt(POINT point, LVHITTESTINFO& hit) {
+  hit.pt = point;
+  NMLISTVIEW nm;
+  nm.iItem = m_list.HitTestRow(&hit, true);
+  nm.iSubItem = hit.iSubItem;
+  nm.ptAction = hit.pt;
+  return nm;
 }
 
 void CListCtrl::Input::OnMouseMove(POINT point) {

@@ -22,6 +22,8 @@ class ZV_LOCAL CListCtrl::Input {
   void OnVScroll(UINT code, int position);
   void OnHScroll(UINT code, int position);
   void OnKeyDown(WPARAM key);
+  // The click notice for the item and sub-item at `point`; `hit` gets the hit test's answer.
+  NMLISTVIEW ClickAt(POINT point, LVHITTESTINFO& hit);
 
   CListCtrl& m_list;
 };

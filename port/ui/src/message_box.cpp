@@ -1,5 +1,7 @@
 #include "port/ui/message_box.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -85,11 +87,7 @@ MessageBoxService* g_installed = nullptr;
 
 }  // namespace
 
-MessageBoxService* SetMessageBoxService(MessageBoxService* service) {
-  MessageBoxService* previous = g_installed;
-  g_installed = service;
-  return previous;
-}
+MessageBoxService* SetMessageBoxService(MessageBoxService* service) { return std::exchange(g_installed, service); }
 
 }  // namespace port::ui
 

@@ -1,33 +1,9 @@
 #include "info/info_storage.h"
 
-#include "common/timer.h"
 #include "log/storage_log.h"
 #include "storage/file_view.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-template <typename Sink>
-void StopTimers(Sink& sink) {
-  (void)Timer::KillTimer(sink.get(), 0);
-}
-}  // namespace
-
-CIMInfoStorage::CIMInfoStorage()
-    : m_timerSink(CInfoTimerSink<CIMInfoStorage>::Make(this)), m_domains(m_timerSink.get()) {}
-
-CIMInfoStorage::~CIMInfoStorage() { m_timerSink->Detach(); }
-
-HRESULT CIMInfoStorage::OnStart() {
-  m_domains.StartCycle();
-  return S_OK;
-}
-
-HRESULT CIMInfoStorage::OnStop() {
-  StopTimers(m_timerSink);
-  m_domains.CommitAllAndRelease();
-  return S_OK;
-}
 
 HRESULT CIMInfoStorage::Init(DWORD uin, DWORD) {
   if (m_initialisedUin != 0 && m_initialisedUin == uin) {
@@ -47,34 +23,10 @@ HRESULT CIMInfoStorage::Init(DWORD uin, DWORD) {
   return S_OK;
 }
 
-HRESULT CIMInfoStorage::GetAspect(BSTR domain, BSTR aspect, IIMInfoAspect** out) {
-  return m_domains.GetAspect(domain, aspect, out);
-}
-
-CStkInfoStorage::CStkInfoStorage()
-    : m_timerSink(CInfoTimerSink<CStkInfoStorage>::Make(this)), m_domains(m_timerSink.get()) {}
-
-CStkInfoStorage::~CStkInfoStorage() { m_timerSink->Detach(); }
-
-HRESULT CStkInfoStorage::OnStart() {
-  m_domains.StartCycle();
-  return S_OK;
-}
-
-HRESULT CStkInfoStorage::OnStop() {
-  StopTimers(m_timerSink);
-  m_domains.CommitAllAndRelease();
-  return S_OK;
-}
-
 HRESULT CStkInfoStorage::Init() {
   const QString path = QString::fromUtf16(PathAlias::GlobalDataRegistry) + u"stkrefdata.db"_s;
   if (!StorageBase::File::IsFileExist(path))
     (void)StorageBase::File::CopyFileW(QString::fromUtf16(PathAlias::PlatformSys) + u"stkrefdata.db"_s, path, 0);
   m_domains.SetFilePath(StorageBase::File::ConvertToPureFile(path));
   return S_OK;
-}
-
-HRESULT CStkInfoStorage::GetAspect(BSTR domain, BSTR aspect, IIMInfoAspect** out) {
-  return m_domains.GetAspect(domain, aspect, out);
 }

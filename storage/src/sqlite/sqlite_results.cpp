@@ -16,6 +16,10 @@ using sqlite_wrapper::IgnoringErrors;
 [[noreturn]] void FailWith(int code, sqlite3* db) {
   throw CppSQLite3Exception(code, db ? sqlite3_errmsg(db) : "", false);
 }
+// A fetched table holds every field as text; an empty one reads as the caller's null value.
+int IntOr(const char* text, int nullValue) { return *text ? std::atoi(text) : nullValue; }
+double FloatOr(const char* text, double nullValue) { return *text ? std::atof(text) : nullValue; }
+const char* TextOr(const char* text, const char* nullValue) { return *text ? text : nullValue; }
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -241,34 +245,22 @@ bool CppSQLite3Table::fieldIsNull(int column) { return *fieldValue(column) == '\
 
 bool CppSQLite3Table::fieldIsNull(const char* name) { return *fieldValue(name) == '\0'; }
 
-int CppSQLite3Table::getIntField(int column, int nullValue) {
-  const char* value = fieldValue(column);
-  return *value ? std::atoi(value) : nullValue;
-}
+int CppSQLite3Table::getIntField(int column, int nullValue) { return IntOr(fieldValue(column), nullValue); }
 
-int CppSQLite3Table::getIntField(const char* name, int nullValue) {
-  const char* value = fieldValue(name);
-  return *value ? std::atoi(value) : nullValue;
-}
+int CppSQLite3Table::getIntField(const char* name, int nullValue) { return IntOr(fieldValue(name), nullValue); }
 
-double CppSQLite3Table::getFloatField(int column, double nullValue) {
-  const char* value = fieldValue(column);
-  return *value ? std::atof(value) : nullValue;
-}
+double CppSQLite3Table::getFloatField(int column, double nullValue) { return FloatOr(fieldValue(column), nullValue); }
 
 double CppSQLite3Table::getFloatField(const char* name, double nullValue) {
-  const char* value = fieldValue(name);
-  return *value ? std::atof(value) : nullValue;
+  return FloatOr(fieldValue(name), nullValue);
 }
 
 const char* CppSQLite3Table::getStringField(int column, const char* nullValue) {
-  const char* value = fieldValue(column);
-  return *value ? value : nullValue;
+  return TextOr(fieldValue(column), nullValue);
 }
 
 const char* CppSQLite3Table::getStringField(const char* name, const char* nullValue) {
-  const char* value = fieldValue(name);
-  return *value ? value : nullValue;
+  return TextOr(fieldValue(name), nullValue);
 }
 
 bool CppSQLite3Table::eof() {

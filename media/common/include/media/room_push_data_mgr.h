@@ -1,10 +1,9 @@
 // The push data manager of a room's media client, voice or video alike: the event sink the
 // client's data processor reports to. Pushes of the media command go to the client's
 // OnRecvPacket and a broken connection to its RaiseNetbroken, each through a fresh look-up of
-// the client (`findCenter`, which names the client's interface `Center`), since the manager
-// outlives clients. Main thread only, as the processor reports there. `Manager` is the
-// module's interface with AttachProcessor; `platformService` where the module's classes find
-// the platform core's services.
+// the client (whose interface is `Center`), since the manager outlives clients. Main thread
+// only, as the processor reports there. `Manager` is the module's IRoomPushDataMgr;
+// `platformService` where the module's classes find the platform core's services.
 #pragma once
 
 #include <utility>
@@ -13,14 +12,25 @@
 #include "interfaces/platform_core.h"
 #include "media/media_commands.h"
 #include "media/push_sink.h"
+#include "port/visibility.h"
 #include "shared/service_source.h"
 
 namespace media {
 
-template <typename Manager, typename Center, HRESULT (*platformService)(REFIID riid, void** service),
-          ComPtr<Center> (*findCenter)(const ServiceSource& services)>
-class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, platformService, findCenter>, AtomicCount,
-                                          DispatchStub<Manager>, DispatchStub<IIMObject>, IProvideClassInfo>,
+// The manager's interface in each media module; `kIid` tells the modules' interfaces apart.
+template <const IID& kIid>
+struct ZV_INTERFACE IRoomPushDataMgr : IDispatch {
+  static constexpr IID iid = kIid;
+  // Makes the manager's sink the processor's event sink.
+  virtual HRESULT AttachProcessor(IIMCSProcessorForLogin* processor) = 0;
+
+ protected:
+  ~IRoomPushDataMgr() = default;
+};
+
+template <typename Manager, typename Center, HRESULT (*platformService)(REFIID riid, void** service)>
+class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, platformService>, AtomicCount,
+                                          DispatchStub<Manager>, DispatchStub<IIMObject>, ClassInfoStub>,
                          public IPushSinkOwner {
  public:
   CRoomPushDataMgr() : CRoomPushDataMgr(platformService) {}
@@ -39,22 +49,17 @@ class CRoomPushDataMgr : public ComObject<CRoomPushDataMgr<Manager, Center, plat
     m_sink->Detach();
     return S_OK;
   }
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-  }
 
   // The sink's handlers: S_OK, or 1 when there is no client.
   HRESULT OnPushPacket(WORD command, IBaseData* push) override {
     if (command != MediaProtocol::kMediaCommand) return S_OK;
-    const ComPtr<Center> center = findCenter(m_services);
+    const ComPtr<Center> center = FindService<Center>(m_services);
     if (!center) return 1;
     (void)center->OnRecvPacket(command, push, 0, 0);
     return S_OK;
   }
   HRESULT OnNetBroken(LONG error) override {
-    const ComPtr<Center> center = findCenter(m_services);
+    const ComPtr<Center> center = FindService<Center>(m_services);
     if (!center) return 1;
     (void)center->RaiseNetbroken(error);
     return S_OK;

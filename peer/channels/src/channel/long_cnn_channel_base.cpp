@@ -99,52 +99,17 @@ CLongCnnChannelBase::~CLongCnnChannelBase() {
   m_sender.reset();
 }
 
-HRESULT CLongCnnChannelBase::Advise(ILongCnnChannelSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  std::lock_guard lock(m_userLock);
-  m_userSinks.emplace_back(sink);
-  return S_OK;
-}
+HRESULT CLongCnnChannelBase::Advise(ILongCnnChannelSink* sink) { return m_userSinks.Add(sink); }
 
+// A null user sink is no error here, unlike a null owner sink.
 HRESULT CLongCnnChannelBase::Unadvise(ILongCnnChannelSink* sink) {
-  ComPtr<ILongCnnChannelSink> removed;  // released outside the lock
-  std::lock_guard lock(m_userLock);
-  const auto found = std::find(m_userSinks.begin(), m_userSinks.end(), ComPtr<ILongCnnChannelSink>(sink));
-  if (sink && found != m_userSinks.end()) {
-    removed = std::move(*found);
-    m_userSinks.erase(found);
-  }
+  (void)m_userSinks.Remove(sink);
   return S_OK;
 }
 
-HRESULT CLongCnnChannelBase::AdviseOwner(ILongCnnChannelOwnerSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  std::lock_guard lock(m_ownerLock);
-  m_ownerSinks.emplace_back(sink);
-  return S_OK;
-}
+HRESULT CLongCnnChannelBase::AdviseOwner(ILongCnnChannelOwnerSink* sink) { return m_ownerSinks.Add(sink); }
 
-HRESULT CLongCnnChannelBase::UnadviseOwner(ILongCnnChannelOwnerSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  ComPtr<ILongCnnChannelOwnerSink> removed;
-  std::lock_guard lock(m_ownerLock);
-  const auto found = std::find(m_ownerSinks.begin(), m_ownerSinks.end(), ComPtr<ILongCnnChannelOwnerSink>(sink));
-  if (found != m_ownerSinks.end()) {
-    removed = std::move(*found);
-    m_ownerSinks.erase(found);
-  }
-  return S_OK;
-}
-
-std::vector<ComPtr<ILongCnnChannelSink>> CLongCnnChannelBase::UserSinks() {
-  std::lock_guard lock(m_userLock);
-  return m_userSinks;
-}
-
-std::vector<ComPtr<ILongCnnChannelOwnerSink>> CLongCnnChannelBase::OwnerSinks() {
-  std::lock_guard lock(m_ownerLock);
-  return m_ownerSinks;
-}
+HRESULT CLongCnnChannelBase::UnadviseOwner(ILongCnnChannelOwnerSink* sink) { return m_ownerSinks.Remove(sink); }
 
 HRESULT CLongCnnChannelBase::Send(IBaseData* sendInfo, const BYTE* data, DWORD length) {
   const int state = m_state;
@@ -352,11 +317,6 @@ HRESULT CLongCnnChannelBase::TakeOver(ILongCnnChannelHandover* source) {
   return S_OK;
 }
 
-HRESULT CLongCnnChannelBase::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 void CLongCnnChannelBase::SetConnectionInfo(const ConnectionInfo& info) { m_info = info; }
 
 HRESULT CLongCnnChannelBase::Start() { return S_OK; }
@@ -463,7 +423,7 @@ bool CLongCnnChannelBase::OnRecvControl(const PacketHeader& header, const BYTE* 
 }
 
 BYTE CLongCnnChannelBase::OfferHireToOwners(BYTE code, DWORD sessionId, bool active) {
-  for (const auto& owner : OwnerSinks()) (void)owner->OnHire(&code, sessionId, active, this);
+  for (const auto& owner : m_ownerSinks.Copy()) (void)owner->OnHire(&code, sessionId, active, this);
   return code;
 }
 
@@ -531,7 +491,7 @@ void CLongCnnChannelBase::ReceiveFire(const BYTE* data, DWORD length) {
     ModuleLog::Write(u"-", 0, u"--", 2, LogTag(), u"Fire Reason[%d] wCnnId[%d]", int(m_lastFireReason),
                      int(m_info.connectorId));
     SwitchRealtimeOff();
-    for (const auto& user : UserSinks()) (void)user->OnFired(m_lastFireReason, this);
+    for (const auto& user : m_userSinks.Copy()) (void)user->OnFired(m_lastFireReason, this);
   }
   if (m_state != ChannelState::kInitial && m_state != ChannelState::kClosed) m_state = ChannelState::kIdle;
 }
@@ -549,13 +509,13 @@ void CLongCnnChannelBase::ReceiveClose() {
 void CLongCnnChannelBase::NotifyClose(IBaseData* context) {
   const ComPtr<CLongCnnChannelBase> self(this);  // a sink may release the channel
   SwitchRealtimeOff();
-  for (const auto& user : UserSinks()) (void)user->OnClosed(context, this);
-  for (const auto& owner : OwnerSinks()) (void)owner->OnClosed(context, this);
+  for (const auto& user : m_userSinks.Copy()) (void)user->OnClosed(context, this);
+  for (const auto& owner : m_ownerSinks.Copy()) (void)owner->OnClosed(context, this);
 }
 
 void CLongCnnChannelBase::NotifySendReady() {
   if (m_state != ChannelState::kHired) return;
-  for (const auto& user : UserSinks()) (void)user->OnSendReady(this);
+  for (const auto& user : m_userSinks.Copy()) (void)user->OnSendReady(this);
 }
 
 void CLongCnnChannelBase::SendLossReport(const QualityStat& stat) {
@@ -614,7 +574,7 @@ void CLongCnnChannelBase::DeliverToUsers(IBaseData* header, const PacketHeader& 
     (void)header->SetWord(PeerHeaderKey::kSeq, fields.wSeq);
     (void)header->SetByte(PeerHeaderKey::kSubCmd, fields.cSubCmd);
   }
-  for (const auto& user : UserSinks()) (void)user->OnRecvData(header, data, length, this);
+  for (const auto& user : m_userSinks.Copy()) (void)user->OnRecvData(header, data, length, this);
 }
 
 void CLongCnnChannelBase::RouteReceived(const PacketHeader& header, const BYTE* payload, DWORD payloadLength,

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "helpers/locked_sinks.h"
 #include "interfaces/peer_channel.h"
 #include "network/seq_manager.h"
 #include "quality/quality_stat.h"
@@ -26,9 +27,8 @@ template <typename Owner>
 class CTimerAdapter;
 }  // namespace peerway
 
-class ZV_TEST_API CLongCnnChannelBase
-    : public ComObject<CLongCnnChannelBase, AtomicCount, ILongCnnChannel, ILongCnnChannelHandover, ILongCnnChannelSetup,
-                       IProvideClassInfo> {
+class ZV_TEST_API CLongCnnChannelBase : public ComObject<CLongCnnChannelBase, AtomicCount, ILongCnnChannel,
+                                                         ILongCnnChannelHandover, ILongCnnChannelSetup, ClassInfoStub> {
  public:
   // A channel without transport: its transport operations do nothing.
   static ComPtr<CLongCnnChannelBase> Create();
@@ -53,8 +53,6 @@ class ZV_TEST_API CLongCnnChannelBase
   HRESULT UnadviseOwner(ILongCnnChannelOwnerSink* sink) override;
   HRESULT Close() override;
   HRESULT SetSessionConfig(IBaseData* config) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
   // The creator's description of the path, given once before Start.
   void SetConnectionInfo(const ConnectionInfo& info);
@@ -138,7 +136,7 @@ class ZV_TEST_API CLongCnnChannelBase
  private:
   class TimeoutSink;
   friend class ComObject<CLongCnnChannelBase, AtomicCount, ILongCnnChannel, ILongCnnChannelHandover,
-                         ILongCnnChannelSetup, IProvideClassInfo>;
+                         ILongCnnChannelSetup, ClassInfoStub>;
 
   void ReceiveHire(const BYTE* data, DWORD length);
   void ReceiveReHire(const BYTE* data, DWORD length);
@@ -152,14 +150,10 @@ class ZV_TEST_API CLongCnnChannelBase
   void SwitchRealtimeOff();
   void DeliverToUsers(IBaseData* header, const PacketHeader& fields, const BYTE* data, DWORD length);
   void PostToMainThread(const BYTE* raw, DWORD length);
-  [[nodiscard]] std::vector<ComPtr<ILongCnnChannelSink>> UserSinks();
-  [[nodiscard]] std::vector<ComPtr<ILongCnnChannelOwnerSink>> OwnerSinks();
   [[nodiscard]] BYTE OfferHireToOwners(BYTE code, DWORD sessionId, bool active);
 
-  std::mutex m_userLock;
-  std::vector<ComPtr<ILongCnnChannelSink>> m_userSinks;
-  std::mutex m_ownerLock;
-  std::vector<ComPtr<ILongCnnChannelOwnerSink>> m_ownerSinks;
+  peerway::LockedSinks<ILongCnnChannelSink> m_userSinks;
+  peerway::LockedSinks<ILongCnnChannelOwnerSink> m_ownerSinks;
   ComPtr<IBaseData> m_reportData;
   // One header object for main-thread deliveries and one for the receive thread's.
   ComPtr<IBaseData> m_header;

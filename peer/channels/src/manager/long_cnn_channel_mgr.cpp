@@ -85,11 +85,6 @@ HRESULT CLongCnnChannelMgr::GetExtension(REFGUID pointId, REFGUID, IBaseData*, I
   return E_NOINTERFACE;
 }
 
-HRESULT CLongCnnChannelMgr::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT CLongCnnChannelMgr::OnLoginSucc(LONG, LONG) {
   const DWORD uin = peerway::OwnUin(m_services);
   if (m_accountUin != 0 && uin != m_accountUin) m_pools->Clear();

@@ -25,10 +25,9 @@ template <typename Owner>
 class CCsReceiverAdapter;
 }  // namespace peerway
 
-class ZV_TEST_API CLongCnnChannelMgr
-    : public ComObject<CLongCnnChannelMgr, SingleThreadCount, DispatchStub<IIMComponent>, ILongCnnChannelMgr,
-                       IProvideClassInfo>,
-      public VConnectorCallback {
+class ZV_TEST_API CLongCnnChannelMgr : public ComObject<CLongCnnChannelMgr, SingleThreadCount,
+                                                        DispatchStub<IIMComponent>, ILongCnnChannelMgr, ClassInfoStub>,
+                                       public VConnectorCallback {
  public:
   using ConnectorFactory = std::function<CConDBase*(WORD kind, BOOL bActive)>;
 
@@ -48,8 +47,6 @@ class ZV_TEST_API CLongCnnChannelMgr
   HRESULT Unregister(ILongCnnChnMgrCallback* callback) override;
   HRESULT PreCreate(ILongCnnChnMgrCallback* callback, WORD connectorId, IBuffer* context) override;
   HRESULT GetChannel(ILongCnnChnMgrCallback* callback, DWORD connectionType, DWORD unused) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
   // VConnectorCallback
   void OnConnectorBindInfo(CConDBase* connector, DWORD dwError, IBuffer** ppListenInfo) override;
   void OnConnectFinish(CConDBase* connector, DWORD dwError, ILongCnnChannelSetup* pChannel) override;
@@ -75,7 +72,7 @@ class ZV_TEST_API CLongCnnChannelMgr
   class OwnerSink;
   class LoginSink;
   friend class ComObject<CLongCnnChannelMgr, SingleThreadCount, DispatchStub<IIMComponent>, ILongCnnChannelMgr,
-                         IProvideClassInfo>;
+                         ClassInfoStub>;
 
   struct NetworkFacts {
     BYTE proxyType = 0;

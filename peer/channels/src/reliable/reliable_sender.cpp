@@ -32,6 +32,17 @@ PendingPacket CLongCnnReliableSenderBase::MakePacket(const SendInfo& info, const
   return item;
 }
 
+BOOL CLongCnnReliableSenderBase::SendReliable(const SendInfo& info, const QByteArray& payload, const QByteArray& packet,
+                                              bool delaySend) {
+  if (packet.isEmpty() || !info.bNeedReply || !CanSend()) return 0;
+  PendingPacket item = MakePacket(info, payload, packet);
+  const DWORD key = ReliableKey(item.wSeq, item.wCmd);
+  (void)Acknowledge(key);
+  std::lock_guard lock(m_lock);
+  Start(key, m_items[key] = std::move(item), delaySend);
+  return 1;
+}
+
 BOOL CLongCnnReliableSenderBase::Acknowledge(DWORD key) {
   std::lock_guard lock(m_lock);
   // The timer goes even without a packet: a later packet with this key starts it afresh.

@@ -60,8 +60,8 @@ class ZV_TEST_API CLongCnnReliableSenderBase {
 
   // 1 when taken; 0 for an empty packet, a packet without bNeedReply, or nowhere to send.
   // A pending packet with the same key is replaced.
-  [[nodiscard]] virtual BOOL SendReliable(const SendInfo& info, const QByteArray& payload, const QByteArray& packet,
-                                          bool delaySend) = 0;
+  [[nodiscard]] BOOL SendReliable(const SendInfo& info, const QByteArray& payload, const QByteArray& packet,
+                                  bool delaySend);
   // 1 when a pending packet with `key` was dropped (its timer stopped).
   BOOL Acknowledge(DWORD key);
   [[nodiscard]] virtual bool CanSend() const = 0;
@@ -79,6 +79,9 @@ class ZV_TEST_API CLongCnnReliableSenderBase {
   CLongCnnReliableSenderBase();
 
   static PendingPacket MakePacket(const SendInfo& info, const QByteArray& payload, const QByteArray& packet);
+  // The kind's first steps for a packet SendReliable just stored under `key`, with the lock
+  // held: its first try unless `delaySend`, and its retry timer.
+  virtual void Start(DWORD key, PendingPacket& stored, bool delaySend) = 0;
   // 1 when the packet left completely.
   [[nodiscard]] virtual BOOL Transmit(PendingPacket& item) = 0;
   // The retry tick of the packet with `key`.

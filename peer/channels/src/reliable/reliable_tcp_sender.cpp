@@ -22,22 +22,14 @@ CLongCnnReliableTcpSender::~CLongCnnReliableTcpSender() {
 
 bool CLongCnnReliableTcpSender::CanSend() const { return m_socket != nullptr; }
 
-BOOL CLongCnnReliableTcpSender::SendReliable(const SendInfo& info, const QByteArray& payload, const QByteArray& packet,
-                                             bool delaySend) {
-  if (packet.isEmpty() || !info.bNeedReply || !CanSend()) return 0;
-  PendingPacket item = MakePacket(info, payload, packet);
-  const DWORD key = ReliableKey(item.wSeq, item.wCmd);
-  (void)Acknowledge(key);
-  std::lock_guard lock(m_lock);
+void CLongCnnReliableTcpSender::Start(DWORD key, PendingPacket& stored, bool delaySend) {
   // A replaced packet that was still queued must not leave twice.
   std::erase(m_queue, key);
-  PendingPacket& stored = m_items[key] = std::move(item);
   if (!stored.bReply) StartRetryTimer(stored);
   if (!delaySend) {
     stored.count = 1;
     m_queue.push_back(key);
   }
-  return 1;
 }
 
 std::size_t CLongCnnReliableTcpSender::Flush() {

@@ -15,15 +15,14 @@ class ZV_TEST_API CLongCnnReliableTcpSender final : public CLongCnnReliableSende
   explicit CLongCnnReliableTcpSender(VTCPSocket* socket);
   ~CLongCnnReliableTcpSender() override;
 
-  // Queues the packet; nothing is written until Flush.
-  [[nodiscard]] BOOL SendReliable(const SendInfo& info, const QByteArray& payload, const QByteArray& packet,
-                                  bool delaySend) override;
   [[nodiscard]] bool CanSend() const override;
   // Writes the queue front first until the connection refuses a packet; the number of
   // packets still queued.
   std::size_t Flush();
 
  protected:
+  // Queues the packet; nothing is written until Flush.
+  void Start(DWORD key, PendingPacket& stored, bool delaySend) override;
   [[nodiscard]] BOOL Transmit(PendingPacket& item) override;
   void OnTimer(UINT key) override;
 

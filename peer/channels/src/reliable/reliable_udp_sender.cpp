@@ -35,20 +35,12 @@ bool CLongCnnReliableUdpSender::CanSend() const {
   return m_socket && !m_address.isEmpty() && m_port != 0;
 }
 
-BOOL CLongCnnReliableUdpSender::SendReliable(const SendInfo& info, const QByteArray& payload, const QByteArray& packet,
-                                             bool delaySend) {
-  if (packet.isEmpty() || !info.bNeedReply || !CanSend()) return 0;
-  PendingPacket item = MakePacket(info, payload, packet);
-  const DWORD key = ReliableKey(item.wSeq, item.wCmd);
-  (void)Acknowledge(key);
-  std::lock_guard lock(m_lock);
-  PendingPacket& stored = m_items[key] = std::move(item);
+void CLongCnnReliableUdpSender::Start(DWORD, PendingPacket& stored, bool delaySend) {
   if (!delaySend) {
     stored.count = 1;
     (void)Transmit(stored);
   }
   StartRetryTimer(stored);
-  return 1;
 }
 
 BOOL CLongCnnReliableUdpSender::Transmit(PendingPacket& item) {

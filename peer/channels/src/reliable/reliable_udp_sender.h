@@ -18,11 +18,10 @@ class ZV_TEST_API CLongCnnReliableUdpSender final : public CLongCnnReliableSende
   [[nodiscard]] QString DestinationAddress() const;
   [[nodiscard]] WORD DestinationPort() const;
 
-  [[nodiscard]] BOOL SendReliable(const SendInfo& info, const QByteArray& payload, const QByteArray& packet,
-                                  bool delaySend) override;
   [[nodiscard]] bool CanSend() const override;
 
  protected:
+  void Start(DWORD key, PendingPacket& stored, bool delaySend) override;
   [[nodiscard]] BOOL Transmit(PendingPacket& item) override;
 
  private:

@@ -138,25 +138,9 @@ HRESULT CSmartChannel::Send(IBaseData* sendInfo, const BYTE* data, DWORD length)
   return current ? current->Send(sendInfo, data, length) : E_ACCESSDENIED;
 }
 
-HRESULT CSmartChannel::Advise(ISmartChannelSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  std::lock_guard lock(m_sinkLock);
-  if (std::find(m_sinks.begin(), m_sinks.end(), ComPtr<ISmartChannelSink>(sink)) == m_sinks.end())
-    m_sinks.emplace_back(sink);
-  return S_OK;
-}
+HRESULT CSmartChannel::Advise(ISmartChannelSink* sink) { return m_sinks.AddOnce(sink); }
 
-HRESULT CSmartChannel::Unadvise(ISmartChannelSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  ComPtr<ISmartChannelSink> removed;  // released outside the lock
-  std::lock_guard lock(m_sinkLock);
-  const auto found = std::find(m_sinks.begin(), m_sinks.end(), ComPtr<ISmartChannelSink>(sink));
-  if (found != m_sinks.end()) {
-    removed = std::move(*found);
-    m_sinks.erase(found);
-  }
-  return S_OK;
-}
+HRESULT CSmartChannel::Unadvise(ISmartChannelSink* sink) { return m_sinks.Remove(sink); }
 
 HRESULT CSmartChannel::Close() {
   Write(u"SmChn[%u] Close S", m_sessionId);
@@ -180,20 +164,10 @@ HRESULT CSmartChannel::GetState(int* state) {
   return S_OK;
 }
 
-HRESULT CSmartChannel::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 void CSmartChannel::SetState(int state) {
   const int old = m_state.exchange(state);
   if (old != state && state != SmartChannelState::kConnected && state != SmartChannelState::kBackingUp)
     Write(u"SmChn[%u]从 %d 向 %d 状态切换", m_sessionId, old, state);
-}
-
-std::vector<ComPtr<ISmartChannelSink>> CSmartChannel::UserSinks() {
-  std::lock_guard lock(m_sinkLock);
-  return m_sinks;
 }
 
 ComPtr<IBaseData> CSmartChannel::CurrentInfo() const {
@@ -206,26 +180,26 @@ ComPtr<IBaseData> CSmartChannel::CurrentInfo() const {
 void CSmartChannel::NotifyConnected() {
   Write(u"SmChn[%u] 连接建立通知 S", m_sessionId);
   const auto info = CurrentInfo();
-  for (const auto& sink : UserSinks()) (void)sink->OnSmChnConnected(this, info.get());
+  for (const auto& sink : m_sinks.Copy()) (void)sink->OnSmChnConnected(this, info.get());
   Write(u"SmChn[%u] 连接建立通知 E", m_sessionId);
 }
 
 void CSmartChannel::NotifySwitched() {
   Write(u"SmChn[%u] 通道切换通知 S", m_sessionId);
   const auto info = CurrentInfo();
-  for (const auto& sink : UserSinks()) (void)sink->OnSmChnSwitched(this, info.get());
+  for (const auto& sink : m_sinks.Copy()) (void)sink->OnSmChnSwitched(this, info.get());
   Write(u"SmChn[%u] 通道切换通知 E", m_sessionId);
 }
 
 void CSmartChannel::NotifyBroken() {
   Write(u"SmChn[%u] 连接断开通知 S", m_sessionId);
-  for (const auto& sink : UserSinks()) (void)sink->OnSmChnBroken(this);
+  for (const auto& sink : m_sinks.Copy()) (void)sink->OnSmChnBroken(this);
   Write(u"SmChn[%u] 连接断开通知 E", m_sessionId);
 }
 
 void CSmartChannel::NotifyClosed(DWORD reason) {
   Write(u"SmChn[%u] 连接关闭通知 S", m_sessionId);
-  for (const auto& sink : UserSinks()) (void)sink->OnSmChnConnectionClosed(this, reason);
+  for (const auto& sink : m_sinks.Copy()) (void)sink->OnSmChnConnectionClosed(this, reason);
   Write(u"SmChn[%u] 连接关闭通知 E", m_sessionId);
 }
 
@@ -391,7 +365,7 @@ HRESULT CSmartChannel::OnChnRecvData(IBaseData* header, const BYTE* data, DWORD 
       }
     }
   }
-  for (const auto& sink : UserSinks()) (void)sink->OnSmChnRecvData(this, header, data, length);
+  for (const auto& sink : m_sinks.Copy()) (void)sink->OnSmChnRecvData(this, header, data, length);
   return S_OK;
 }
 
@@ -418,13 +392,13 @@ void CSmartChannel::Follow(ILongCnnChannel* channel) {
 
 HRESULT CSmartChannel::OnChnSendReady(ILongCnnChannel* channel) {
   if (channel && channel == m_channels.current.get())
-    for (const auto& sink : UserSinks()) (void)sink->OnSmChnSendReady(this);
+    for (const auto& sink : m_sinks.Copy()) (void)sink->OnSmChnSendReady(this);
   return S_OK;
 }
 
 HRESULT CSmartChannel::OnChnNotice(DWORD value, ILongCnnChannel* channel) {
   if (channel && channel == m_channels.current.get())
-    for (const auto& sink : UserSinks()) (void)sink->OnSmChnNotice(this, value);
+    for (const auto& sink : m_sinks.Copy()) (void)sink->OnSmChnNotice(this, value);
   return S_OK;
 }
 

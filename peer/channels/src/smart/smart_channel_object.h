@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "helpers/locked_sinks.h"
 #include "interfaces/peer_channel.h"
 #include "shared/service_source.h"
 #include "smart/channel_holdings.h"
@@ -27,7 +28,7 @@ class CChannelSinkAdapter;
 }  // namespace peerway
 
 class ZV_TEST_API CSmartChannel
-    : public ComObject<CSmartChannel, AtomicCount, ISmartChannel, ISmartChannelSetup, IProvideClassInfo> {
+    : public ComObject<CSmartChannel, AtomicCount, ISmartChannel, ISmartChannelSetup, ClassInfoStub> {
  public:
   // Timer ids; delay timers take ids from 3 upward.
   static constexpr UINT kQualityTimer = 1;
@@ -53,8 +54,6 @@ class ZV_TEST_API CSmartChannel
   HRESULT Unadvise(ISmartChannelSink* sink) override;
   HRESULT Close() override;
   HRESULT GetState(int* state) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
  protected:
   // The core's service look-up; the class table makes instances this way.
@@ -63,7 +62,7 @@ class ZV_TEST_API CSmartChannel
   ~CSmartChannel() override;
 
  private:
-  friend class ComObject<CSmartChannel, AtomicCount, ISmartChannel, ISmartChannelSetup, IProvideClassInfo>;
+  friend class ComObject<CSmartChannel, AtomicCount, ISmartChannel, ISmartChannelSetup, ClassInfoStub>;
   friend class peerway::CTimerAdapter<CSmartChannel>;
   friend class peerway::CChnMgrCallbackAdapter<CSmartChannel>;
   friend class peerway::CChannelSinkAdapter<CSmartChannel>;
@@ -130,7 +129,6 @@ class ZV_TEST_API CSmartChannel
   void NotifyBroken();
   void NotifyClosed(DWORD reason);
   void CloseAndNotify(DWORD reason);
-  [[nodiscard]] std::vector<ComPtr<ISmartChannelSink>> UserSinks();
   [[nodiscard]] ComPtr<ILongCnnChannelMgr> ChannelMgr() const;
   [[nodiscard]] HRESULT BuildStrategies(ILongConnectionConfig* config);
 
@@ -144,8 +142,7 @@ class ZV_TEST_API CSmartChannel
   std::atomic<bool> m_realtimeRecv{false};
   std::atomic<WORD> m_realtimeCmd{0};
   ComPtr<ISmartChannelSetupSink> m_setupSink;
-  std::mutex m_sinkLock;
-  std::vector<ComPtr<ISmartChannelSink>> m_sinks;
+  peerway::LockedSinks<ISmartChannelSink> m_sinks;
   ComPtr<peerway::CChnMgrCallbackAdapter<CSmartChannel>> m_mgrCallback;
   ComPtr<peerway::CChannelSinkAdapter<CSmartChannel>> m_channelSink;
   ComPtr<peerway::CTimerAdapter<CSmartChannel>> m_timerSink;

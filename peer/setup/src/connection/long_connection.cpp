@@ -152,27 +152,9 @@ CLongConnection::~CLongConnection() {
 
 // --- The application's operations ---
 
-HRESULT CLongConnection::Advise(ILongConnectionSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  std::lock_guard lock(m_sinkLock);
-  for (const auto& held : m_sinks)
-    if (held.get() == sink) return S_OK;
-  m_sinks.emplace_back(sink);
-  return S_OK;
-}
+HRESULT CLongConnection::Advise(ILongConnectionSink* sink) { return m_sinks.AddOnce(sink); }
 
-HRESULT CLongConnection::Unadvise(ILongConnectionSink* sink) {
-  if (!sink) return E_INVALIDARG;
-  ComPtr<ILongConnectionSink> removed;  // released outside the lock
-  std::lock_guard lock(m_sinkLock);
-  for (auto it = m_sinks.begin(); it != m_sinks.end(); ++it) {
-    if (it->get() != sink) continue;
-    removed = std::move(*it);
-    m_sinks.erase(it);
-    break;
-  }
-  return S_OK;
-}
+HRESULT CLongConnection::Unadvise(ILongConnectionSink* sink) { return m_sinks.Remove(sink); }
 
 HRESULT CLongConnection::Close() {
   if (!m_started) return S_OK;
@@ -302,11 +284,6 @@ HRESULT CLongConnection::SwitchConnector(WORD connectionType, DWORD) {
   const ComPtr<ISmartChannel> channel = DataChannel();
   if (!channel) return E_FAIL;
   return channel->SwitchToConnector(connectionType);
-}
-
-HRESULT CLongConnection::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
 }
 
 HRESULT CLongConnection::SetSessionId(DWORD sessionId) { return m_config->SetSessionId(sessionId); }
@@ -578,7 +555,7 @@ void CLongConnection::OnChannelBroken() {
 void CLongConnection::OnChannelSendReady() { NotifyConnection(LongCnnEvent::kSendReady, nullptr); }
 
 void CLongConnection::OnChannelData(IBaseData* header, const BYTE* data, DWORD length) {
-  for (const auto& sink : Sinks()) (void)sink->OnRecvData(this, header, data, length);
+  for (const auto& sink : m_sinks.Copy()) (void)sink->OnRecvData(this, header, data, length);
 }
 
 void CLongConnection::OnChannelClosed(DWORD reason) {
@@ -599,7 +576,7 @@ void CLongConnection::OnChannelClosed(DWORD reason) {
   const DWORD told = reason == LongCnnCloseReason::kConnectorsFailed || reason == LongCnnCloseReason::kChannelLost
                          ? reason
                          : LongCnnCloseReason::kOther;
-  for (const auto& sink : Sinks()) (void)sink->OnConnectionClosed(this, told);
+  for (const auto& sink : m_sinks.Copy()) (void)sink->OnConnectionClosed(this, told);
 }
 
 // --- Quick server relay ---
@@ -632,15 +609,10 @@ void CLongConnection::NoteRelayUse() {
 
 // --- Notifications ---
 
-std::vector<ComPtr<ILongConnectionSink>> CLongConnection::Sinks() const {
-  std::lock_guard lock(m_sinkLock);
-  return m_sinks;
-}
-
 void CLongConnection::NotifyHandShake(DWORD event, IBaseData* info) {
-  for (const auto& sink : Sinks()) (void)sink->OnHandShakeEvent(this, event, info);
+  for (const auto& sink : m_sinks.Copy()) (void)sink->OnHandShakeEvent(this, event, info);
 }
 
 void CLongConnection::NotifyConnection(DWORD event, IBaseData* info) {
-  for (const auto& sink : Sinks()) (void)sink->OnConnectionEvent(this, event, info);
+  for (const auto& sink : m_sinks.Copy()) (void)sink->OnConnectionEvent(this, event, info);
 }

@@ -14,6 +14,7 @@
 
 #include "connection/connection_environment.h"
 #include "connection/protocol_extension.h"
+#include "helpers/locked_sinks.h"
 #include "helpers/permission_mask.h"
 #include "interfaces/long_connection.h"
 #include "interfaces/long_connection_config.h"
@@ -40,7 +41,7 @@ inline constexpr unsigned kPassiveSetUp = 5;
 // Sessions at or after this many seconds from the last relay stamp try direct paths again.
 inline constexpr DWORD kQuickRelaySeconds = 1800;
 
-class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCount, ILongConnection, IProvideClassInfo> {
+class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCount, ILongConnection, ClassInfoStub> {
  public:
   // A connection with its configuration and smart channel; mode 1 also starts the send-queue
   // timer. `registry` (the manager's quick-relay table) may be null.
@@ -61,8 +62,6 @@ class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCoun
   HRESULT Send(IBaseData* sendInfo, const BYTE* data, DWORD length) override;
   HRESULT Reserved(DWORD value) override;
   HRESULT SwitchConnector(WORD connectionType, DWORD reserved) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
   // The answering side's start from a parked request: takes the handshaker, the peer's Uin,
   // its handshake facts and its connector information (from the extension's
@@ -79,7 +78,7 @@ class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCoun
     ComPtr<IBaseData> info;
     CBuffer data;
   };
-  friend class ComObject<CLongConnection, AtomicCount, ILongConnection, IProvideClassInfo>;
+  friend class ComObject<CLongConnection, AtomicCount, ILongConnection, ClassInfoStub>;
 
   CLongConnection(const peerway::ConnectionEnvironment& environment, ILongConnectionRegistry* registry);
   ~CLongConnection() override;
@@ -119,7 +118,6 @@ class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCoun
   void FlushSendQueue();
 
   // Sink notifications, outside the sink list's lock.
-  [[nodiscard]] std::vector<ComPtr<ILongConnectionSink>> Sinks() const;
   void NotifyHandShake(DWORD event, IBaseData* info);
   void NotifyConnection(DWORD event, IBaseData* info);
 
@@ -134,8 +132,7 @@ class ZV_TEST_API CLongConnection : public ComObject<CLongConnection, AtomicCoun
   ComPtr<ChannelSink> m_channelSink;
   ComPtr<peerway::CTimerAdapter<CLongConnection>> m_timerSink;
 
-  mutable std::mutex m_sinkLock;
-  std::vector<ComPtr<ILongConnectionSink>> m_sinks;
+  peerway::LockedSinks<ILongConnectionSink> m_sinks;
 
   peerway::PermissionMask m_permissions = 0;
   bool m_started = false;

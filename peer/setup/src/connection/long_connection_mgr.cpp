@@ -96,8 +96,3 @@ HRESULT CLongConnectionMgr::OnStop() {
   m_quickRelay.clear();
   return S_OK;
 }
-
-HRESULT CLongConnectionMgr::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}

@@ -13,7 +13,7 @@
 
 class ZV_TEST_API CLongConnectionMgr
     : public ComObject<CLongConnectionMgr, AtomicCount, ILongConnectionMgr, ILongConnectionRegistry,
-                       DispatchStub<IIMObject>, IProvideClassInfo> {
+                       DispatchStub<IIMObject>, ClassInfoStub> {
  public:
   // ILongConnectionMgr
   HRESULT CreateLongConnection(DWORD mode, ILongConnection** connection, DWORD reserved, DWORD sessionId) override;
@@ -26,8 +26,6 @@ class ZV_TEST_API CLongConnectionMgr
   // IIMObject
   HRESULT OnStart() override;
   HRESULT OnStop() override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
  protected:
   // Session ids start at a random number from the system's cryptographic source.
@@ -38,7 +36,7 @@ class ZV_TEST_API CLongConnectionMgr
 
  private:
   friend class ComObject<CLongConnectionMgr, AtomicCount, ILongConnectionMgr, ILongConnectionRegistry,
-                         DispatchStub<IIMObject>, IProvideClassInfo>;
+                         DispatchStub<IIMObject>, ClassInfoStub>;
 
   struct PendingRequest {
     ComPtr<ISmartHandShaker> handShaker;

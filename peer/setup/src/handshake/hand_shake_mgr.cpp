@@ -65,11 +65,6 @@ HRESULT CHandShakeMgr::OnStop() {
   return S_OK;
 }
 
-HRESULT CHandShakeMgr::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 void CHandShakeMgr::OnTimer(UINT id) {
   if (id != kCollectionTimer) return;
   const ComPtr<CHandShakeMgr> keep(this);

@@ -17,7 +17,7 @@ class CTimerAdapter;
 class CSmartHandShaker;
 
 class ZV_TEST_API CHandShakeMgr
-    : public ComObject<CHandShakeMgr, SingleThreadCount, IHandShakeMgr, DispatchStub<IIMObject>, IProvideClassInfo> {
+    : public ComObject<CHandShakeMgr, SingleThreadCount, IHandShakeMgr, DispatchStub<IIMObject>, ClassInfoStub> {
  public:
   static constexpr UINT kCollectionTimer = 0;
   static constexpr DWORD kCollectionIntervalMs = 60000;
@@ -33,8 +33,6 @@ class ZV_TEST_API CHandShakeMgr
   // IIMObject
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
  protected:
   ~CHandShakeMgr() override;

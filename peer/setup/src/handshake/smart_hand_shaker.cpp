@@ -156,11 +156,6 @@ HRESULT CSmartHandShaker::GetState(DWORD* state) {
   return S_OK;
 }
 
-HRESULT CSmartHandShaker::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 // ---- the roads' reports ----
 
 HRESULT CSmartHandShaker::OnHandShakerReport(CLongCnnHandShaker* source, DWORD event, IBaseData* data) {

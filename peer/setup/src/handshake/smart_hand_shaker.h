@@ -13,7 +13,7 @@
 namespace peerway {
 
 class ZV_TEST_API CSmartHandShaker
-    : public ComObject<CSmartHandShaker, SingleThreadCount, ISmartHandShaker, IProvideClassInfo> {
+    : public ComObject<CSmartHandShaker, SingleThreadCount, ISmartHandShaker, ClassInfoStub> {
  public:
   CSmartHandShaker();
 
@@ -32,8 +32,6 @@ class ZV_TEST_API CSmartHandShaker
   HRESULT GetInfo(GUID* application, DWORD* sessionId, DWORD* peerUin, DWORD reserved) override;
   HRESULT GetPeerUin(DWORD* peerUin) override;
   HRESULT GetState(DWORD* state) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
  protected:
   ~CSmartHandShaker() override;

@@ -3,12 +3,6 @@
 #include "module/peerway_classes.h"
 #include "shared/cached_component_server.h"
 
-namespace peerway {
-
-constinit ComModule::ModuleLock g_moduleLock;
-
-}  // namespace peerway
-
 namespace {
 
 // The module's identifier names its type library and its application.

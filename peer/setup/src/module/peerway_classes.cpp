@@ -31,28 +31,28 @@ constexpr CLSID CLSID_CLongCnnReception = "{20E552F1-8D06-4F81-9826-8221634BE249
 
 }  // namespace
 
-std::span<const ServedClass> PeerwayClasses() {
+std::span<const ComModule::ServedClass> PeerwayClasses() {
   // Three ProgIDs were cut to 39 characters when the classes were first registered; they
   // stay as registered.
-  static const ServedClass classes[] = {
-      Served<CFileSender>(CLSID_CFileSender, u"CFileSender"),
-      Served<CFileReceiver>(CLSID_CFileReceiver, u"CFileReceiver"),
-      Served<CLongCnnChannelMgr>(CLSID_CLongCnnChannelMgr, u"CLongCnnChannelMgr"),
-      Served<CSmartChannel>(CLSID_CSmartChannel, u"CSmartChannel"),
+  static const ComModule::ServedClass classes[] = {
+      ComModule::AggregableClass<CFileSender, g_moduleLock>(CLSID_CFileSender, u"CFileSender"),
+      ComModule::AggregableClass<CFileReceiver, g_moduleLock>(CLSID_CFileReceiver, u"CFileReceiver"),
+      ComModule::AggregableClass<CLongCnnChannelMgr, g_moduleLock>(CLSID_CLongCnnChannelMgr, u"CLongCnnChannelMgr"),
+      ComModule::AggregableClass<CSmartChannel, g_moduleLock>(CLSID_CSmartChannel, u"CSmartChannel"),
       {&CLSID_CLongCnnChannelBase, u"CLongCnnChannelBase", nullptr, nullptr,
        u"CLongCnnChannelBase.CLongCnnChannelBa.1"},
-      Served<CSmartHandShaker>(CLSID_CSmartHandShaker, u"CSmartHandShaker"),
-      Served<CHandShakeMgr>(CLSID_CHandShakeMgr, u"CHandShakeMgr"),
-      Served<CLongCnnAppPassiveStartupExtensionObjectMatch>(CLSID_CLongCnnAppPassiveStartupExtensionObjectMatch,
-                                                            u"CLongCnnAppPassiveStartupExtensionObjectMatch",
-                                                            u"CLongCnnAppPassiveStartupExtensionObj.1"),
-      Served<CLongCnnReception>(CLSID_CLongCnnReception, u"CLongCnnReception"),
+      ComModule::AggregableClass<CSmartHandShaker, g_moduleLock>(CLSID_CSmartHandShaker, u"CSmartHandShaker"),
+      ComModule::AggregableClass<CHandShakeMgr, g_moduleLock>(CLSID_CHandShakeMgr, u"CHandShakeMgr"),
+      ComModule::AggregableClass<CLongCnnAppPassiveStartupExtensionObjectMatch, g_moduleLock>(
+          CLSID_CLongCnnAppPassiveStartupExtensionObjectMatch, u"CLongCnnAppPassiveStartupExtensionObjectMatch",
+          u"CLongCnnAppPassiveStartupExtensionObj.1"),
+      ComModule::AggregableClass<CLongCnnReception, g_moduleLock>(CLSID_CLongCnnReception, u"CLongCnnReception"),
       {&CLSID_CLongConnection, u"CLongConnection", nullptr},
-      Served<CLongConnectionConfig>(CLSID_CLongConnectionConfig, u"CLongConnectionConfig",
-                                    u"CLongConnectionConfig.CLongConnection.1"),
-      Served<CLongConnectionMgr>(CLSID_CLongConnectionMgr, u"CLongConnectionMgr"),
-      Served<CStreamSender>(CLSID_CStreamSender, u"CStreamSender"),
-      Served<CStreamReceiver>(CLSID_CStreamReceiver, u"CStreamReceiver"),
+      ComModule::AggregableClass<CLongConnectionConfig, g_moduleLock>(
+          CLSID_CLongConnectionConfig, u"CLongConnectionConfig", u"CLongConnectionConfig.CLongConnection.1"),
+      ComModule::AggregableClass<CLongConnectionMgr, g_moduleLock>(CLSID_CLongConnectionMgr, u"CLongConnectionMgr"),
+      ComModule::AggregableClass<CStreamSender, g_moduleLock>(CLSID_CStreamSender, u"CStreamSender"),
+      ComModule::AggregableClass<CStreamReceiver, g_moduleLock>(CLSID_CStreamReceiver, u"CStreamReceiver"),
   };
   return classes;
 }

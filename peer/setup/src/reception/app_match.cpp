@@ -26,11 +26,6 @@ HRESULT CLongCnnAppPassiveStartupExtensionObjectMatch::Match(IIMExtensionAgent* 
   return 1;
 }
 
-HRESULT CLongCnnAppPassiveStartupExtensionObjectMatch::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 void CLongCnnAppPassiveStartupExtensionObjectMatch::SetApplication(const GUID& application) {
   m_application = application.ToString().mid(1, 36);
 }

@@ -10,12 +10,11 @@
 
 class ZV_TEST_API CLongCnnAppPassiveStartupExtensionObjectMatch
     : public ComObject<CLongCnnAppPassiveStartupExtensionObjectMatch, SingleThreadCount,
-                       DispatchStub<IIMExtensionAgentMatch>, IProvideClassInfo> {
+                       DispatchStub<IIMExtensionAgentMatch>, ClassInfoStub> {
  public:
   // 0 when the agent's configuration lists the GUID, 1 when not or without configuration,
   // E_FAIL for a null agent.
   HRESULT Match(IIMExtensionAgent* agent) override;
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
   void SetApplication(const GUID& application);
 
@@ -25,7 +24,7 @@ class ZV_TEST_API CLongCnnAppPassiveStartupExtensionObjectMatch
 
  private:
   friend class ComObject<CLongCnnAppPassiveStartupExtensionObjectMatch, SingleThreadCount,
-                         DispatchStub<IIMExtensionAgentMatch>, IProvideClassInfo>;
+                         DispatchStub<IIMExtensionAgentMatch>, ClassInfoStub>;
 
   QString m_application;
 };

@@ -61,11 +61,6 @@ HRESULT CLongCnnReception::GetExtension(REFGUID pointId, REFGUID, IBaseData*, IU
   return AnswerAs(static_cast<ICSReceiverSink*>(this), reinterpret_cast<void**>(provider));
 }
 
-HRESULT CLongCnnReception::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT CLongCnnReception::OnReceive(DWORD subCommand, IBaseData* header, IBuffer* body) {
   if (subCommand != LongCnnCmd::kHandshakeRequestPush) return E_INVALIDARG;
   const auto manager = FindService<IHandShakeMgr>(m_services);

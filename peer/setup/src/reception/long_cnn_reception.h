@@ -15,7 +15,7 @@ struct ISmartHandShaker;
 struct ISmartHandShakerSink;
 
 class ZV_TEST_API CLongCnnReception : public ComObject<CLongCnnReception, SingleThreadCount, ICSReceiverSink,
-                                                       DispatchStub<IIMComponent>, IProvideClassInfo> {
+                                                       DispatchStub<IIMComponent>, ClassInfoStub> {
  public:
   // ICSReceiverSink: E_INVALIDARG for any push but 0xff11.
   HRESULT OnReceive(DWORD subCommand, IBaseData* header, IBuffer* body) override;
@@ -25,8 +25,6 @@ class ZV_TEST_API CLongCnnReception : public ComObject<CLongCnnReception, Single
   HRESULT OnStop() override;
   // Hands out the reception itself for ICSReceiverSink; E_FAIL for any other point.
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
  protected:
   CLongCnnReception();
@@ -35,7 +33,7 @@ class ZV_TEST_API CLongCnnReception : public ComObject<CLongCnnReception, Single
 
  private:
   friend class ComObject<CLongCnnReception, SingleThreadCount, ICSReceiverSink, DispatchStub<IIMComponent>,
-                         IProvideClassInfo>;
+                         ClassInfoStub>;
 
   struct OfferedRequest {
     DWORD requesterUin = 0;

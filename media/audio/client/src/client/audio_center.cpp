@@ -86,11 +86,6 @@ HRESULT CAudioCenter::GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** prov
   return S_OK;
 }
 
-HRESULT CAudioCenter::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT CAudioCenter::SetSrvInfo(BSTR server, LONG port, DWORD room, DWORD subRoom, DWORD ownUin) {
   m_server = ToQString(server, true);
   m_port = LONG(WORD(port));

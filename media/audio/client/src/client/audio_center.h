@@ -36,7 +36,7 @@ template <typename Worker>
 class CSpeakerMap;
 
 class ZV_TEST_API CAudioCenter : public ComObject<CAudioCenter, AtomicCount, DispatchStub<IAudioCenter>,
-                                                  DispatchStub<IIMComponent>, IProvideClassInfo>,
+                                                  DispatchStub<IIMComponent>, ClassInfoStub>,
                                  private IKeepAliveOwner {
  public:
   static constexpr int kReconnectBudget = 10;
@@ -64,8 +64,6 @@ class ZV_TEST_API CAudioCenter : public ComObject<CAudioCenter, AtomicCount, Dis
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
   HRESULT GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** provider) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
   // The login reply and its time-out, and the retry timer.
   HRESULT OnLoginReply(IBaseData* reply, IBaseData* request);
@@ -80,7 +78,7 @@ class ZV_TEST_API CAudioCenter : public ComObject<CAudioCenter, AtomicCount, Dis
 
  private:
   friend class ComObject<CAudioCenter, AtomicCount, DispatchStub<IAudioCenter>, DispatchStub<IIMComponent>,
-                         IProvideClassInfo>;
+                         ClassInfoStub>;
 
   // IKeepAliveOwner
   void OnConnectionBroken(CCsKeepAlive* keepAlive, const QString& reason) override;

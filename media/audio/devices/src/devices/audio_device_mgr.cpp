@@ -76,11 +76,6 @@ HRESULT CAudioDeviceMgr::GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** p
   return S_OK;
 }
 
-HRESULT CAudioDeviceMgr::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT CAudioDeviceMgr::GetAudioStatus(DWORD* playRing, DWORD* playQueue, DWORD* encodeQueue, DWORD* decodeQueue) {
   if (!playRing || !playQueue || !encodeQueue || !decodeQueue) return E_POINTER;
   *playRing = m_output.PlayRingCount();

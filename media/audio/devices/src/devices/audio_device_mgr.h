@@ -31,7 +31,7 @@ namespace audio {
 class CSoundDeviceTest;
 
 class ZV_TEST_API CAudioDeviceMgr : public ComObject<CAudioDeviceMgr, AtomicCount, DispatchStub<IAudioDeviceMgr>,
-                                                     DispatchStub<IIMComponent>, IProvideClassInfo>,
+                                                     DispatchStub<IIMComponent>, ClassInfoStub>,
                                     private ISoundInPutSink,
                                     private ISpeexCodecSink {
  public:
@@ -89,8 +89,6 @@ class ZV_TEST_API CAudioDeviceMgr : public ComObject<CAudioDeviceMgr, AtomicCoun
   HRESULT OnStart() override { return S_OK; }
   HRESULT OnStop() override { return S_OK; }
   HRESULT GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** provider) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
   int InitCount() const { return m_initCount; }
 
@@ -99,7 +97,7 @@ class ZV_TEST_API CAudioDeviceMgr : public ComObject<CAudioDeviceMgr, AtomicCoun
 
  private:
   friend class ComObject<CAudioDeviceMgr, AtomicCount, DispatchStub<IAudioDeviceMgr>, DispatchStub<IIMComponent>,
-                         IProvideClassInfo>;
+                         ClassInfoStub>;
 
   // ISoundInPutSink, on the capture thread.
   void OnSoundInPutData(const BYTE* pcm, int len) override;

@@ -6,11 +6,11 @@
 
 namespace audio {
 
-std::span<const ServedClass> AudioClasses() {
-  static const ServedClass classes[] = {
-      Served<CAudioPushDataMgr>(CLSID_CAudioPushDataMgr, u"CAudioPushDataMgr"),
-      Served<CAudioCenter>(CLSID_CAudioCenter, u"CAudioCenter"),
-      Served<CAudioDeviceMgr>(CLSID_CAudioDeviceMgr, u"CAudioDeviceMgr"),
+std::span<const ComModule::ServedClass> AudioClasses() {
+  static const ComModule::ServedClass classes[] = {
+      ComModule::AggregableClass<CAudioPushDataMgr, g_moduleLock>(CLSID_CAudioPushDataMgr, u"CAudioPushDataMgr"),
+      ComModule::AggregableClass<CAudioCenter, g_moduleLock>(CLSID_CAudioCenter, u"CAudioCenter"),
+      ComModule::AggregableClass<CAudioDeviceMgr, g_moduleLock>(CLSID_CAudioDeviceMgr, u"CAudioDeviceMgr"),
   };
   return classes;
 }

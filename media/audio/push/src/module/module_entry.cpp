@@ -3,12 +3,6 @@
 #include "module/audio_classes.h"
 #include "shared/cached_component_server.h"
 
-namespace audio {
-
-constinit ComModule::ModuleLock g_moduleLock;
-
-}  // namespace audio
-
 namespace {
 
 // The module's identifier names its type library and its application.

@@ -1,5 +1,7 @@
 #include "capture/capture_desktop.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -27,11 +29,7 @@ CaptureDesktop* g_installed = nullptr;
 
 }  // namespace
 
-CaptureDesktop* SetCaptureDesktop(CaptureDesktop* desktop) {
-  CaptureDesktop* previous = g_installed;
-  g_installed = desktop;
-  return previous;
-}
+CaptureDesktop* SetCaptureDesktop(CaptureDesktop* desktop) { return std::exchange(g_installed, desktop); }
 
 CaptureDesktop& InstalledCaptureDesktop() {
   static RealDesktop real;

@@ -4,9 +4,9 @@
 
 namespace camera {
 
-std::span<const ServedClass> CameraClasses() {
-  static const ServedClass classes[] = {
-      Served<CCameraMgr>(CLSID_CCameraMgr, u"CCameraMgr"),
+std::span<const ComModule::ServedClass> CameraClasses() {
+  static const ComModule::ServedClass classes[] = {
+      ComModule::AggregableClass<CCameraMgr, g_moduleLock>(CLSID_CCameraMgr, u"CCameraMgr"),
   };
   return classes;
 }

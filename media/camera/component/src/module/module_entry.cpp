@@ -3,12 +3,6 @@
 #include "module/camera_classes.h"
 #include "shared/cached_component_server.h"
 
-namespace camera {
-
-constinit ComModule::ModuleLock g_moduleLock;
-
-}  // namespace camera
-
 namespace {
 
 constexpr GUID kAppId = "{F1F7B028-E68C-4801-952D-50F4838B1F99}"_guid;

@@ -5,9 +5,9 @@
 
 namespace clipvault {
 
-std::span<const ServedClass> ClipvaultClasses() {
-  static const ServedClass classes[] = {
-      Served<CClipvaultMgr>(CLSID_CClipvaultMgr, u"CClipvaultMgr"),
+std::span<const ComModule::ServedClass> ClipvaultClasses() {
+  static const ComModule::ServedClass classes[] = {
+      ComModule::AggregableClass<CClipvaultMgr, g_moduleLock>(CLSID_CClipvaultMgr, u"CClipvaultMgr"),
   };
   return classes;
 }

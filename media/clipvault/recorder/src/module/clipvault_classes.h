@@ -7,19 +7,10 @@
 
 namespace clipvault {
 
-using ComModule::ServedClass;
-
 // The module's lock count: live objects, class objects held by clients and server locks.
-extern ComModule::ModuleLock g_moduleLock;
-
-// A table line for a Clipvault class: made by identifier, counted in the module lock and open
-// to aggregation.
-template <typename Class>
-constexpr ServedClass Served(const CLSID& clsid, const char16_t* name) {
-  return ComModule::AggregableClass<Class, g_moduleLock>(clsid, name);
-}
+inline constinit ComModule::ModuleLock g_moduleLock;
 
 // The classes in registration order (clipvault_classes.cpp).
-std::span<const ServedClass> ClipvaultClasses();
+std::span<const ComModule::ServedClass> ClipvaultClasses();
 
 }  // namespace clipvault

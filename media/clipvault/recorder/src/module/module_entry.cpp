@@ -3,12 +3,6 @@
 #include "module/clipvault_classes.h"
 #include "shared/cached_component_server.h"
 
-namespace clipvault {
-
-constinit ComModule::ModuleLock g_moduleLock;
-
-}  // namespace clipvault
-
 namespace {
 
 constexpr GUID kAppId = "{C1BFE079-9505-40C9-87FC-3AB27CD048BC}"_guid;

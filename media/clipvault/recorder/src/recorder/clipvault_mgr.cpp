@@ -176,9 +176,4 @@ HRESULT CClipvaultMgr::GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** pro
   return S_OK;
 }
 
-HRESULT CClipvaultMgr::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 }  // namespace clipvault

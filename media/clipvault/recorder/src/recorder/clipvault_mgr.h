@@ -19,7 +19,7 @@
 namespace clipvault {
 
 class ZV_TEST_API CClipvaultMgr
-    : public ComObject<CClipvaultMgr, AtomicCount, IClipvaultMgr, DispatchStub<IIMComponent>, IProvideClassInfo> {
+    : public ComObject<CClipvaultMgr, AtomicCount, IClipvaultMgr, DispatchStub<IIMComponent>, ClassInfoStub> {
  public:
   static constexpr int kPushIntervalMs = 200;
 
@@ -37,8 +37,6 @@ class ZV_TEST_API CClipvaultMgr
   HRESULT OnStart() override;
   HRESULT OnStop() override;
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
 
   [[nodiscard]] bool IsRecording() const { return m_recording; }
   [[nodiscard]] const CRecordGraph& Graph() const { return m_graph; }
@@ -50,7 +48,7 @@ class ZV_TEST_API CClipvaultMgr
   ~CClipvaultMgr() override;
 
  private:
-  friend class ComObject<CClipvaultMgr, AtomicCount, IClipvaultMgr, DispatchStub<IIMComponent>, IProvideClassInfo>;
+  friend class ComObject<CClipvaultMgr, AtomicCount, IClipvaultMgr, DispatchStub<IIMComponent>, ClassInfoStub>;
 
   HRESULT FailStart();
   // Ends the push thread, closes the graph and frees the buffers.

@@ -6,8 +6,8 @@
 
 namespace grabfilter {
 
-std::span<const ServedClass> GrabfilterClasses() {
-  static const ServedClass classes[] = {
+std::span<const ComModule::ServedClass> GrabfilterClasses() {
+  static const ComModule::ServedClass classes[] = {
       {&CLSID_CPCMSource, u"CPCMSource", ComModule::CreateLocked<CPCMSource, g_moduleLock>},
       {&CLSID_CBMPSource, u"CBMPSource", ComModule::CreateLocked<CBMPSource, g_moduleLock>},
   };

@@ -7,12 +7,10 @@
 
 namespace grabfilter {
 
-using ComModule::ServedClass;
-
 // The module's lock count: live objects, class objects held by clients and server locks.
-extern ComModule::ModuleLock g_moduleLock;
+inline constinit ComModule::ModuleLock g_moduleLock;
 
 // The classes in registration order (grabfilter_classes.cpp).
-std::span<const ServedClass> GrabfilterClasses();
+std::span<const ComModule::ServedClass> GrabfilterClasses();
 
 }  // namespace grabfilter

@@ -4,12 +4,6 @@
 #include "module/grabfilter_classes.h"
 #include "shared/cached_component_server.h"
 
-namespace grabfilter {
-
-constinit ComModule::ModuleLock g_moduleLock;
-
-}  // namespace grabfilter
-
 namespace {
 
 constexpr ComModule::ModuleIdentity kIdentity{GUID_NULL};  // the module has no type library

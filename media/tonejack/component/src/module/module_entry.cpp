@@ -3,12 +3,6 @@
 #include "module/tonejack_classes.h"
 #include "shared/cached_component_server.h"
 
-namespace tonejack {
-
-constinit ComModule::ModuleLock g_moduleLock;
-
-}  // namespace tonejack
-
 namespace {
 
 constexpr GUID kAppId = "{B580AD86-DA5F-4D83-8D72-575C44C34D32}"_guid;

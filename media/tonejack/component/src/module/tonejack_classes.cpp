@@ -4,9 +4,9 @@
 
 namespace tonejack {
 
-std::span<const ServedClass> TonejackClasses() {
-  static const ServedClass classes[] = {
-      Served<CTonejackMgr>(CLSID_CTonejackMgr, u"CTonejackMgr"),
+std::span<const ComModule::ServedClass> TonejackClasses() {
+  static const ComModule::ServedClass classes[] = {
+      ComModule::AggregableClass<CTonejackMgr, g_moduleLock>(CLSID_CTonejackMgr, u"CTonejackMgr"),
   };
   return classes;
 }

@@ -176,11 +176,6 @@ HRESULT CVideoCenter::GetExtension(REFGUID, REFGUID, IBaseData*, IUnknown** prov
   return S_OK;
 }
 
-HRESULT CVideoCenter::GetClassInfo(ITypeInfo** info) {
-  if (info) *info = nullptr;
-  return E_NOTIMPL;
-}
-
 HRESULT CVideoCenter::OnTimer(UINT id) {
   // The reconnection's login never went out: it counts as one more failed login.
   if (id == kRetryTimer) DoLoginFail();

@@ -33,7 +33,7 @@ class ReplyAdapter;
 namespace fauxcam {
 
 class ZV_TEST_API CVideoCenter : public ComObject<CVideoCenter, AtomicCount, DispatchStub<IVideoCenter>,
-                                                  DispatchStub<IIMComponent>, IProvideClassInfo, ITimerSink>,
+                                                  DispatchStub<IIMComponent>, ClassInfoStub, ITimerSink>,
                                  public media::IKeepAliveOwner {
  public:
   static constexpr LONG kRetryBudget = 10;
@@ -61,8 +61,6 @@ class ZV_TEST_API CVideoCenter : public ComObject<CVideoCenter, AtomicCount, Dis
   HRESULT OnStart() override;
   HRESULT OnStop() override;
   HRESULT GetExtension(REFGUID pointId, REFGUID agentId, IBaseData* config, IUnknown** provider) override;
-  // IProvideClassInfo
-  HRESULT GetClassInfo(ITypeInfo** info) override;
   // ITimerSink: the pause before a retry.
   HRESULT OnTimer(UINT id) override;
   // IKeepAliveOwner
@@ -77,7 +75,7 @@ class ZV_TEST_API CVideoCenter : public ComObject<CVideoCenter, AtomicCount, Dis
 
  private:
   friend class ComObject<CVideoCenter, AtomicCount, DispatchStub<IVideoCenter>, DispatchStub<IIMComponent>,
-                         IProvideClassInfo, ITimerSink>;
+                         ClassInfoStub, ITimerSink>;
   // The pieces the sender thread hands to the main thread, while the connection that made
   // them lasts.
   struct PieceTarget {

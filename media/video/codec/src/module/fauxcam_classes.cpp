@@ -7,12 +7,12 @@
 
 namespace fauxcam {
 
-std::span<const ServedClass> FauxcamClasses() {
-  static const ServedClass classes[] = {
-      Served<CVideoCodeMgr>(CLSID_CVideoCodeMgr, u"CVideoCodeMgr"),
-      Served<CVideoCenter>(CLSID_CVideoCenter, u"CVideoCenter"),
-      Served<CVideoPushDataMgr>(CLSID_CVideoPushDataMgr, u"CVideoPushDataMgr"),
-      Served<CFauxcamMgr>(CLSID_CFauxcamMgr, u"CFauxcamMgr"),
+std::span<const ComModule::ServedClass> FauxcamClasses() {
+  static const ComModule::ServedClass classes[] = {
+      ComModule::AggregableClass<CVideoCodeMgr, g_moduleLock>(CLSID_CVideoCodeMgr, u"CVideoCodeMgr"),
+      ComModule::AggregableClass<CVideoCenter, g_moduleLock>(CLSID_CVideoCenter, u"CVideoCenter"),
+      ComModule::AggregableClass<CVideoPushDataMgr, g_moduleLock>(CLSID_CVideoPushDataMgr, u"CVideoPushDataMgr"),
+      ComModule::AggregableClass<CFauxcamMgr, g_moduleLock>(CLSID_CFauxcamMgr, u"CFauxcamMgr"),
   };
   return classes;
 }

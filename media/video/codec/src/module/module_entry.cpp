@@ -3,12 +3,6 @@
 #include "module/fauxcam_classes.h"
 #include "shared/cached_component_server.h"
 
-namespace fauxcam {
-
-constinit ComModule::ModuleLock g_moduleLock;
-
-}  // namespace fauxcam
-
 namespace {
 
 // The module's identifier names its type library and its application.
