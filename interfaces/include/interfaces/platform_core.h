@@ -23,6 +23,15 @@ struct ZV_INTERFACE IIMObject : IDispatch {
   ~IIMObject() = default;
 };
 
+// A component with nothing to do when it starts or stops.
+struct IdleIMObject : DispatchStub<IIMObject> {
+  HRESULT OnStart() override { return S_OK; }
+  HRESULT OnStop() override { return S_OK; }
+
+ protected:
+  ~IdleIMObject() = default;
+};
+
 struct ZV_INTERFACE IIMComponent : IIMObject {
   static constexpr IID iid = "{C6FD6420-DA20-48FA-9F7C-A5872DE9D055}"_guid;
   // The component's provider object for an agent of an extension point; on success

@@ -14,15 +14,11 @@
 
 namespace core {
 
-class CIMDataRouteCenter
-    : public ComObject<CIMDataRouteCenter, SingleThreadCount, IIMDataRouteCenter, DispatchStub<IIMObject>> {
+class CIMDataRouteCenter : public ComObject<CIMDataRouteCenter, SingleThreadCount, IIMDataRouteCenter, IdleIMObject> {
  public:
   HRESULT Route(LPCWSTR route, IBaseData* data, IUnknown* extra, IIMDataRouteReceiver* done) override;
   HRESULT Cancel(LPCWSTR route, IBaseData* data, IUnknown* extra) override;
   HRESULT Next(LPCWSTR route, IBaseData* data, IUnknown* extra) override;
-
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
  private:
   struct Delivery {

@@ -23,7 +23,7 @@ struct ZV_INTERFACE IStockPreLogin : IDispatch {
 inline constexpr CLSID CLSID_CStockPreLogin = "{36B604A8-4FA1-47C2-8236-27549C08EF9C}"_guid;
 
 class ZV_TEST_API CStockPreLogin
-    : public ComObject<CStockPreLogin, SingleThreadCount, DispatchStub<IStockPreLogin>, DispatchStub<IIMObject>> {
+    : public ComObject<CStockPreLogin, SingleThreadCount, DispatchStub<IStockPreLogin>, IdleIMObject> {
  public:
   static constexpr BYTE kMarketList = 2;
   static constexpr BYTE kRebuildList = 3;
@@ -31,8 +31,6 @@ class ZV_TEST_API CStockPreLogin
   CStockPreLogin();
 
   HRESULT RequestPreLoginData(ISinkHelper* sink) override;
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 

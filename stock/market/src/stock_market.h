@@ -23,8 +23,7 @@ namespace stock {
 
 inline constexpr CLSID CLSID_CStockMarket = "{0142423B-7706-49E5-9BAC-2A59590235A3}"_guid;
 
-class ZV_TEST_API CStockMarket
-    : public ComObject<CStockMarket, SingleThreadCount, IStockMarket, DispatchStub<IIMObject>> {
+class ZV_TEST_API CStockMarket : public ComObject<CStockMarket, SingleThreadCount, IStockMarket, IdleIMObject> {
  public:
   static constexpr DWORD kVersionMismatch = 208;
 
@@ -41,9 +40,6 @@ class ZV_TEST_API CStockMarket
   HRESULT InternalResetAllActiveMarketToServer(IUnknown* sink, DWORD* key) override;
   HRESULT ResetAllMarketData() override;
   HRESULT OnMarketDataUpdate(WORD command, IBaseData* push, IBaseData** outData, IUnknown** outObject) override;
-  // IIMObject
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   HRESULT OnReply(IBaseData* reply, IBaseData* request);
   HRESULT OnTimeOut(IBaseData* request);

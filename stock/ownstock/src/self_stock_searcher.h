@@ -21,7 +21,7 @@ namespace stock {
 inline constexpr CLSID CLSID_CSelfStockSearcher = "{0F0232B4-2A42-431D-BE79-3319579406A7}"_guid;
 
 class ZV_TEST_API CSelfStockSearcher
-    : public ComObject<CSelfStockSearcher, SingleThreadCount, ISelfStockSearcher, DispatchStub<IIMObject>> {
+    : public ComObject<CSelfStockSearcher, SingleThreadCount, ISelfStockSearcher, IdleIMObject> {
  public:
   CSelfStockSearcher();
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
@@ -30,8 +30,6 @@ class ZV_TEST_API CSelfStockSearcher
   // lists or the reference data.
   HRESULT SearchSelfStock(BSTR text, IBaseArray** hits) override;
   HRESULT ClearSearchCache() override;
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
  protected:
   ~CSelfStockSearcher() override;

@@ -32,8 +32,7 @@ struct ZV_INTERFACE ITXFileTransferSecurityCenter : IUnknown {
 };
 
 class ZV_TEST_API CTXFileTransferSecurityCenter
-    : public ComObject<CTXFileTransferSecurityCenter, SingleThreadCount, ITXFileTransferSecurityCenter,
-                       DispatchStub<IIMObject>> {
+    : public ComObject<CTXFileTransferSecurityCenter, SingleThreadCount, ITXFileTransferSecurityCenter, IdleIMObject> {
  public:
   // The safe degree is read from the file transfer manager `services` finds.
   explicit CTXFileTransferSecurityCenter(ServiceSource services = PlatformService) : m_services(std::move(services)) {}
@@ -44,9 +43,6 @@ class ZV_TEST_API CTXFileTransferSecurityCenter
   HRESULT Reserved4(DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD, DWORD) override { return S_OK; }
   HRESULT Reserved5(DWORD) override { return S_OK; }
   HRESULT SetLevel(BYTE level) override;
-
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
  protected:
   ~CTXFileTransferSecurityCenter() override = default;

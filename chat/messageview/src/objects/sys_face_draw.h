@@ -10,7 +10,7 @@
 #include "interfaces/platform_core.h"
 #include "talkpane/messageview/rich_objects.h"
 
-class CSysFaceDraw final : public ComObject<CSysFaceDraw, SingleThreadCount, ISysFaceDraw, DispatchStub<IIMObject>> {
+class CSysFaceDraw final : public ComObject<CSysFaceDraw, SingleThreadCount, ISysFaceDraw, IdleIMObject> {
  public:
   static constexpr LONG kFaceCount = 96;
 
@@ -18,9 +18,6 @@ class CSysFaceDraw final : public ComObject<CSysFaceDraw, SingleThreadCount, ISy
   HRESULT GetFrameDelays(LONG index, LONG* delays, LONG count) override;
   HRESULT DrawFace(LONG index, LONG frame, QPainter* painter, const RECT* rect) override;
   HRESULT DrawBitmapFile(QPainter* painter, const RECT* rect, BSTR path) override;
-
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
  private:
   ~CSysFaceDraw() override = default;

@@ -19,11 +19,9 @@ struct ZV_INTERFACE ITalkpaneMgr : IDispatch {
 };
 
 class ZV_TEST_API CTalkpaneMgr
-    : public ComObject<CTalkpaneMgr, SingleThreadCount, DispatchStub<ITalkpaneMgr>, DispatchStub<IIMObject>> {
+    : public ComObject<CTalkpaneMgr, SingleThreadCount, DispatchStub<ITalkpaneMgr>, IdleIMObject> {
  public:
   HRESULT ShowChatDialog(LONG unused) override;
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
  protected:
   ~CTalkpaneMgr() override = default;

@@ -21,11 +21,8 @@ inline constexpr CLSID CLSID_CTalkpaneSetting = "{8A961375-6EDE-4A48-8F08-072B61
 
 // A component of the core: it answers IIMObject, and starting and stopping do nothing.
 class ZV_TEST_API CTalkpaneSetting
-    : public ComObject<CTalkpaneSetting, SingleThreadCount, ITalkpaneSetting, DispatchStub<IIMObject>> {
+    : public ComObject<CTalkpaneSetting, SingleThreadCount, ITalkpaneSetting, IdleIMObject> {
  public:
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
-
   // The own Uin is the signed-in user's; the registry is the one `services` finds.
   CTalkpaneSetting();
   explicit CTalkpaneSetting(std::function<DWORD()> selfUin, ServiceSource services = PlatformService);

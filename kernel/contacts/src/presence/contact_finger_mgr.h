@@ -15,7 +15,7 @@
 namespace presence {
 
 class ZV_TEST_API CContactFingerMgr final
-    : public ComObject<CContactFingerMgr, SingleThreadCount, IContactFingerMgr, DispatchStub<IIMObject>> {
+    : public ComObject<CContactFingerMgr, SingleThreadCount, IContactFingerMgr, IdleIMObject> {
  public:
   static constexpr UINT kMaxUinsPerRequest = 255;
 
@@ -28,9 +28,6 @@ class ZV_TEST_API CContactFingerMgr final
   HRESULT CancelGetFoundUsersInfo(ISinkHelper* sink) override;
   HRESULT GetStrangersInfo(IBaseArray* uins, IKeyedSinkBase* sink) override;
   HRESULT CancelGetStrangersInfo(IKeyedSinkBase* sink) override;
-
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   // The birth year of someone of that age this year, never before 1910.
   static int BirthYearOfAge(int age);

@@ -58,7 +58,7 @@ TextMatch MatchText(const QString& text, const QString& pattern, bool pinyin, co
 QString PinyinOf(const QString& text);
 
 class ZV_TEST_API CContactSearcher final
-    : public ComObject<CContactSearcher, SingleThreadCount, DispatchStub<IContactSearcher>, DispatchStub<IIMObject>> {
+    : public ComObject<CContactSearcher, SingleThreadCount, DispatchStub<IContactSearcher>, IdleIMObject> {
  public:
   explicit CContactSearcher(ServiceSource services = kernel::PlatformService);
 
@@ -68,8 +68,6 @@ class ZV_TEST_API CContactSearcher final
   HRESULT SearchDiscussions(BSTR query, IBaseArray** hits) override;
   HRESULT NotOffered(DWORD, BSTR, IBaseArray**) override { return E_NOTIMPL; }
   HRESULT ClearSearchCache() override;
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   void SetSources(SearchSources sources) { m_sources = std::move(sources); }
 

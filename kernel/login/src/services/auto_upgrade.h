@@ -14,7 +14,7 @@
 namespace kernel {
 
 class ZV_TEST_API CAutoUpGrade final
-    : public ComObject<CAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart, DispatchStub<IIMObject>> {
+    : public ComObject<CAutoUpGrade, SingleThreadCount, IAutoUpGrade, IAutoUpGradeStart, IdleIMObject> {
  public:
   // Starts `program` with `arguments` without waiting; false when it could not be started.
   using Starter = std::function<bool(const QString& program, const QStringList& arguments, bool hidden)>;
@@ -40,9 +40,6 @@ class ZV_TEST_API CAutoUpGrade final
   HRESULT WriteUpgradeSettings() override;
   HRESULT GetUpgradeType(DWORD* type) override;
   LONG Prompt(IBaseData* data, LONG* answer) override;
-
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   // The six arguments of the upgrade program, in order.
   QStringList UpgraderArguments() const;

@@ -11,7 +11,7 @@ struct IIMInfoAspect;
 namespace kernel {
 
 class ZV_TEST_API CContactAccountMgr final
-    : public ComObject<CContactAccountMgr, SingleThreadCount, IContactAccountMgr, DispatchStub<IIMObject>> {
+    : public ComObject<CContactAccountMgr, SingleThreadCount, IContactAccountMgr, IdleIMObject> {
  public:
   HRESULT UpdateSelfUin() override;
   HRESULT GetAccountItem(DWORD uin, IBaseData** item) override;
@@ -21,8 +21,6 @@ class ZV_TEST_API CContactAccountMgr final
   HRESULT MergeAccountValues(IBaseArray* entries) override;
   HRESULT SetCrashReportAccount() override;
   HRESULT EnumAccountValues() override;
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }
 

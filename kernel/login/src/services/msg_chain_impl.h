@@ -79,15 +79,12 @@ class CMsgChain final : public ComObject<CMsgChain, SingleThreadCount, IMsgChain
   ~CMsgChain() = default;
 };
 
-class CIMMsgChainMgr final
-    : public ComObject<CIMMsgChainMgr, SingleThreadCount, IIMMsgChainMgr, DispatchStub<IIMObject>> {
+class CIMMsgChainMgr final : public ComObject<CIMMsgChainMgr, SingleThreadCount, IIMMsgChainMgr, IdleIMObject> {
  public:
   HRESULT GetChains(IBaseArray** chains) override;
   HRESULT FindChain(BSTR mainType, BSTR subType, BSTR key, IMsgChain** chain) override;
   HRESULT GetChain(BSTR mainType, BSTR subType, BSTR key, IMsgChain** chain) override;
   HRESULT BroadcastMsg(BSTR mainType, BSTR subType, BSTR key, IBaseData* message) override;
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   // Hands out the manager's reference to the chain; null when not held.
   ComPtr<CMsgChain> TakeChain(DWORD chainNumber);

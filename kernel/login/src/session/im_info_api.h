@@ -25,11 +25,9 @@ class ZV_TEST_API CIMInfoAPI final : public ComObject<CIMInfoAPI, SingleThreadCo
   ~CIMInfoAPI() = default;
 };
 
-class CUrlCall final : public ComObject<CUrlCall, SingleThreadCount, DispatchStub<IUrlCall>, DispatchStub<IIMObject>> {
+class CUrlCall final : public ComObject<CUrlCall, SingleThreadCount, DispatchStub<IUrlCall>, IdleIMObject> {
  public:
   HRESULT Call(LONG) override { return S_OK; }
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
  private:
   ~CUrlCall() = default;

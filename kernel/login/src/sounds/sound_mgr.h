@@ -14,7 +14,7 @@ struct IIMRegistryKey;
 namespace kernel {
 
 class ZV_TEST_API CSoundMgr final
-    : public ComObject<CSoundMgr, SingleThreadCount, ISoundMgr, DispatchStub<IIMObject>, IProvideClassInfo> {
+    : public ComObject<CSoundMgr, SingleThreadCount, ISoundMgr, IdleIMObject, IProvideClassInfo> {
  public:
   CSoundMgr() = default;
 
@@ -24,8 +24,6 @@ class ZV_TEST_API CSoundMgr final
   HRESULT SetSoundFile(BSTR event, BSTR file) override;
   HRESULT Play(BSTR event, BOOL loop, BOOL stop, BOOL useMci) override;
 
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT GetClassInfo(ITypeInfo** info) override;
 
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }

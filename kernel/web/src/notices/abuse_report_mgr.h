@@ -22,16 +22,12 @@ class ZV_TEST_API CCSSpitefulReportCodec final : public CPacketFieldCoder {
 };
 
 class ZV_TEST_API CSpitefulReportMgr final
-    : public ComObject<CSpitefulReportMgr, SingleThreadCount, ISpitefulReportMgr, DispatchStub<IIMObject>> {
+    : public ComObject<CSpitefulReportMgr, SingleThreadCount, ISpitefulReportMgr, IdleIMObject> {
  public:
   explicit CSpitefulReportMgr(ServiceSource services = kernel::PlatformService);
 
   // ISpitefulReportMgr
   HRESULT Report(DWORD uin, IBaseData* report, ISinkHelper* sink) override;
-
-  // IIMObject
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
  private:
   ~CSpitefulReportMgr() override;

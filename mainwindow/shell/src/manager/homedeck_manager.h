@@ -19,7 +19,7 @@ class QWindow;
 namespace homedeck {
 
 class ZV_TEST_API CHomedeckMgr
-    : public ComObject<CHomedeckMgr, SingleThreadCount, IHomedeckMgr, DispatchStub<IIMObject>, IProvideClassInfo> {
+    : public ComObject<CHomedeckMgr, SingleThreadCount, IHomedeckMgr, IdleIMObject, IProvideClassInfo> {
  public:
   // The served component: production parts and the process command line.
   CHomedeckMgr();
@@ -28,9 +28,6 @@ class ZV_TEST_API CHomedeckMgr
   // IUnknown: IDispatch answers with the IIMObject table.
   HRESULT QueryInterface(REFIID riid, void** object) override;
 
-  // IIMObject
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   // IProvideClassInfo
   HRESULT GetClassInfo(ITypeInfo** info) override;
 

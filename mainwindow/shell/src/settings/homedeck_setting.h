@@ -17,7 +17,7 @@ namespace homedeck {
 inline constexpr CLSID CLSID_CHomedeckSetting = "{21F13C47-E7D3-448F-A33B-302779422AF7}"_guid;
 
 class ZV_TEST_API CHomedeckSetting final
-    : public ComObject<CHomedeckSetting, SingleThreadCount, DispatchStub<IHomedeckSetting>, DispatchStub<IIMObject>,
+    : public ComObject<CHomedeckSetting, SingleThreadCount, DispatchStub<IHomedeckSetting>, IdleIMObject,
                        IProvideClassInfo> {
  public:
   CHomedeckSetting();
@@ -76,8 +76,6 @@ class ZV_TEST_API CHomedeckSetting final
   HRESULT GetGroupBoxUrl(BSTR* url) override;
   HRESULT SetGroupBoxUrl(BSTR url) override;
 
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT GetClassInfo(ITypeInfo** info) override;
 
  private:

@@ -14,12 +14,10 @@ class AgentContext;
 
 inline constexpr CLSID CLSID_CDORGroupSysMsg = "{1F462756-4D16-4D29-ABA4-EF7399E3A53A}"_guid;
 
-class ZV_TEST_API CDORGroupSysMsg : public SundrixObject<CDORGroupSysMsg, IGroupSysMsg, DispatchStub<IIMObject>> {
+class ZV_TEST_API CDORGroupSysMsg : public SundrixObject<CDORGroupSysMsg, IGroupSysMsg, IdleIMObject> {
  public:
   explicit CDORGroupSysMsg(std::shared_ptr<const AgentContext> context = nullptr);
 
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
   HRESULT ShowGroupSysMsgDlg(BSTR text, IBaseData* record) override;
   HRESULT DeliverGroupSysMsg(IBaseData* item) override;
 

@@ -12,12 +12,9 @@ namespace sundrix {
 
 inline constexpr CLSID CLSID_CExitFlow = "{BEA10A4E-2649-4B96-9923-88616F7D4B73}"_guid;
 
-class ZV_TEST_API CExitFlow : public SundrixObject<CExitFlow, DispatchStub<IIMObject>, DispatchStub<IExitFlow>> {
+class ZV_TEST_API CExitFlow : public SundrixObject<CExitFlow, IdleIMObject, DispatchStub<IExitFlow>> {
  public:
   CExitFlow();
-
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   HRESULT Exit() override;
   HRESULT IsExiting(DWORD* exiting) override;

@@ -42,12 +42,9 @@ struct MiscAppEnvironment {
 template <typename Owner>
 class GroupInfoCallback;
 
-class ZV_TEST_API CDORIMiscApp : public SundrixObject<CDORIMiscApp, IMiscApp, DispatchStub<IIMObject>> {
+class ZV_TEST_API CDORIMiscApp : public SundrixObject<CDORIMiscApp, IMiscApp, IdleIMObject> {
  public:
   CDORIMiscApp();
-
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   HRESULT CreateDiscussion(IBaseData* request) override;
   HRESULT ShowAddGroupDlg(DWORD groupId, BSTR groupName) override;

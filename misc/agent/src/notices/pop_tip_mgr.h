@@ -14,14 +14,12 @@ namespace sundrix::notices {
 
 inline constexpr CLSID CLSID_CDORPopTipMgr = "{A27D08B4-D9F3-4FC9-B25F-B7EA8F683BFD}"_guid;
 
-class ZV_TEST_API CDORPopTipMgr : public SundrixObject<CDORPopTipMgr, IPopTipMgr, DispatchStub<IIMObject>> {
+class ZV_TEST_API CDORPopTipMgr : public SundrixObject<CDORPopTipMgr, IPopTipMgr, IdleIMObject> {
  public:
   CDORPopTipMgr() = default;
 
   HRESULT ShowPopTip(IBaseData* notice, ISysMsgTip** tip) override;
   HRESULT ClosePopTip(DWORD msgId, BYTE showType) override;
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   // The source the manager and the pop-ups it opens look services up through.
   void SetServiceSource(ServiceSource source) { m_services = std::move(source); }

@@ -17,13 +17,11 @@ class CAddToGroup;
 
 inline constexpr CLSID CLSID_CAddBuddyMgr = "{8774998A-36FC-4F08-8F74-DC858209F3CC}"_guid;
 
-class ZV_TEST_API CAddBuddyMgr : public SundrixObject<CAddBuddyMgr, IAddBuddyMgr, DispatchStub<IIMObject>> {
+class ZV_TEST_API CAddBuddyMgr : public SundrixObject<CAddBuddyMgr, IAddBuddyMgr, IdleIMObject> {
  public:
   CAddBuddyMgr();
 
   // IIMObject: the core makes the service as one.
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   // Tests put fakes in front of the core before the first call.
   void SetEnvironment(AddBuddyEnvironment environment);

@@ -14,13 +14,11 @@ namespace sundrix::dialogs {
 inline constexpr CLSID CLSID_CContactFingerFrameMgr = "{CE6E29A7-C7A6-4B01-99B1-EFBCB416C6CE}"_guid;
 
 class ZV_TEST_API CContactFingerFrameMgr
-    : public SundrixObject<CContactFingerFrameMgr, IContactFingerFrameMgr, DispatchStub<IIMObject>> {
+    : public SundrixObject<CContactFingerFrameMgr, IContactFingerFrameMgr, IdleIMObject> {
  public:
   CContactFingerFrameMgr();
 
   // IIMObject: the core makes the service as one.
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   // Tests put fakes in front of the core before the first call.
   void SetEnvironment(FindEnvironment environment) { m_env = std::move(environment); }

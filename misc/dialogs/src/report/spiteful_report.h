@@ -9,13 +9,11 @@
 
 namespace sundrix::dialogs {
 
-class ZV_TEST_API CSpitefulReport : public SundrixObject<CSpitefulReport, ISpitefulReport, DispatchStub<IIMObject>> {
+class ZV_TEST_API CSpitefulReport : public SundrixObject<CSpitefulReport, ISpitefulReport, IdleIMObject> {
  public:
   CSpitefulReport() = default;
 
   // IIMObject: the core makes the service as one.
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   // Tests put fakes in front of the core.
   void SetServiceSource(ServiceSource lookUp) { m_lookUp = std::move(lookUp); }

@@ -15,12 +15,9 @@ class CConfigDlg;
 
 inline constexpr CLSID CLSID_CUserConfigMgr = "{C1076FA3-5287-488E-ACFF-8B6CBEDA5F92}"_guid;
 
-class ZV_TEST_API CUserConfigMgr : public SundrixObject<CUserConfigMgr, IUserConfigMgr, DispatchStub<IIMObject>> {
+class ZV_TEST_API CUserConfigMgr : public SundrixObject<CUserConfigMgr, IUserConfigMgr, IdleIMObject> {
  public:
   CUserConfigMgr();
-
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
   // Tests put fakes in front of the core before the first call.
   void SetEnvironment(SettingsEnvironment environment) { m_env = std::move(environment); }

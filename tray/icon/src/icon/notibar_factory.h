@@ -8,13 +8,11 @@
 namespace notibar {
 
 class CNotibarFactory
-    : public ComObject<CNotibarFactory, SingleThreadCount, DispatchStub<ITrayIconFactory>, DispatchStub<IIMObject>> {
+    : public ComObject<CNotibarFactory, SingleThreadCount, DispatchStub<ITrayIconFactory>, IdleIMObject> {
  public:
   CNotibarFactory() = default;
 
   HRESULT CreateTrayIcon(ITrayIconSink* sink, ITrayIcon** icon) override;
-  HRESULT OnStart() override { return S_OK; }
-  HRESULT OnStop() override { return S_OK; }
 
  protected:
   ~CNotibarFactory() override = default;
