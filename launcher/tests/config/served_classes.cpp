@@ -59,11 +59,11 @@ std::optional<GUID> ClassConstant(const std::vector<SourceFile>& files, const QS
 std::vector<ServedClass> ReadClassTables(const std::vector<SourceFile>& files, const Identifiers& ids,
                                          std::vector<Unexplained>& unreadable) {
   static const QRegularExpression table(uR"re(ServedClass\s+\w+\[\]\s*=\s*\{)re"_s);
-  // {&CLSID_X, u"Name", creator, ...} or Helper<Class>(CLSID_X, u"Name"[, u"ProgID"]).
+  // {&CLSID_X, u"Name", creator, ...} or [Namespace::]Helper<Class>(CLSID_X, u"Name"[, u"ProgID"]).
   static const QRegularExpression braced(uR"re(^\{\s*&([\w:]+)\s*,\s*u"(\w+)"\s*,\s*(.+)\}$)re"_s,
                                          QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression helper(
-      uR"re(^\w+\s*<[^>]*>\s*\(\s*([\w:]+)\s*,\s*u"(\w+)"\s*(,\s*u"[\w.]+"\s*)?\)$)re"_s);
+      uR"re(^[\w:]+\s*<[^>]*>\s*\(\s*([\w:]+)\s*,\s*u"(\w+)"\s*(,\s*u"[\w.]+"\s*)?\)$)re"_s);
   std::vector<ServedClass> classes;
   for (const SourceFile& file : files) {
     for (auto it = table.globalMatch(file.text); it.hasNext();) {

@@ -100,6 +100,11 @@ constexpr Forwarder kForwarders[] = {
     {u"mainwindow/stock/src/links/stock_links.cpp", u"services", Ask::Service, false},
     {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"RegisterExtension", Ask::Registration, true},
     {u"mainwindow/stock/src/panel/stock_panel_core.cpp", u"Extensions", Ask::Point, true},
+    {u"mainwindow/panels/src/list/list_services.cpp", u"RecordText", Ask::Service, true},
+    {u"mainwindow/records/src/common/conversation_title.cpp", u"InfoText", Ask::Service, true},
+    {u"kernel/login/include/kernel/extension_provider.h", u"ProvideSelfAs", Ask::Nothing, false},
+    {u"media/common/include/media/room_push_data_mgr.h", u"OnPushPacket", Ask::Service, false},
+    {u"media/common/include/media/room_push_data_mgr.h", u"OnNetBroken", Ask::Service, false},
 };
 
 constexpr GUID kPushPoint = "{64A4DA25-56D4-4D44-9DB3-4895C36E260D}"_guid;         // ICSReceiverSink

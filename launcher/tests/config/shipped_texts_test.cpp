@@ -108,6 +108,7 @@ constexpr RunTimeKeys kRunTimeKeys[] = {
     {u"mainwindow/shell/src/window/homedeck_dlg.cpp", u"ShowMainMenu", From::Table,
      u"mainwindow/shell/src/events/main_command_rules.cpp:kMainMenu"},
     {u"chat/lecture/src/window/channel_commands.cpp", u"OnRecvTypeMenu", From::Table, u"kRecvTypeItems"},
+    {u"mainwindow/panels/src/group/group_panel.cpp", u"mark", From::Table, u"kCommonSettings"},
     {u"chat/sessions/src/toolbars/toolbar_fill.cpp", u"AddToolButtons", From::Table,
      u"chat/sessions/src/toolbars/toolbar_tables.cpp:kBuddyButtons"},
     {u"tray/manager/src/manager/tray_menus.cpp", u"TrackTrayMenu", From::Table,

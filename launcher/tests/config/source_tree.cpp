@@ -80,6 +80,15 @@ Identifiers ReadIdentifiers(const std::vector<SourceFile>& files) {
       if (const auto id = GUID::FromString(m.captured(2))) ids.constants.emplace(m.captured(1), *id);
     }
   }
+  // `using IFoo = Template<IID_IFoo>;`: one interface template told apart by its identifier.
+  static const QRegularExpression aliasDecl(uR"re(using\s+(\w+)\s*=\s*[\w:]+<\s*(\w+)\s*>\s*;)re"_s);
+  for (const SourceFile& file : files) {
+    for (auto it = aliasDecl.globalMatch(file.text); it.hasNext();) {
+      const auto m = it.next();
+      if (const auto c = ids.constants.find(m.captured(2)); c != ids.constants.end())
+        ids.interfaces.emplace(m.captured(1), c->second);
+    }
+  }
   return ids;
 }
 

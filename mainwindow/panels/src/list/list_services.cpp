@@ -44,11 +44,11 @@ std::optional<WORD> ContactStatus(const ServiceSource& services, DWORD uin) {
 DWORD SelfUin(const ServiceSource& services) { return ContactUtil::GetSelfUin(services); }
 
 QString Remark(const ServiceSource& services, DWORD uin) {
-  return RecordText(services, &IContactRemarkMgr::GetRemarkInfo, uin, u"strRemark");
+  return RecordText<IContactRemarkMgr>(services, &IContactRemarkMgr::GetRemarkInfo, uin, u"strRemark");
 }
 
 QString LongNickname(const ServiceSource& services, DWORD uin) {
-  return RecordText(services, &ILongNickName::GetLongNickInfo, uin, u"strLongNickname");
+  return RecordText<ILongNickName>(services, &ILongNickName::GetLongNickInfo, uin, u"strLongNickname");
 }
 
 int InfoHeadIndex(const ServiceSource& services, DWORD uin) { return ContactHeadIndex(services, uin).value_or(0); }
@@ -63,7 +63,7 @@ std::optional<INT64> UnreadMiniBlog(const ServiceSource& services, DWORD uin) {
 }
 
 QString MiniBlogText(const ServiceSource& services, INT64 itemId) {
-  return RecordText(services, &IMiniBlog2Mgr::GetMBItem, itemId, u"strContent");
+  return RecordText<IMiniBlog2Mgr>(services, &IMiniBlog2Mgr::GetMBItem, itemId, u"strContent");
 }
 
 bool IsPutOut(const ServiceSource& services, DWORD uin) {

@@ -40,11 +40,12 @@ QString ConversationTitle(const ServiceSource& services, const QString& aspect, 
     return ReadStr(info.get(), u"strName");
   }
   if (aspect == QString::fromUtf16(MsgAspect::kGroup)) {
-    const QString name = InfoText(services, &IGroupMgr::GetGroup, &IGroup::GetInfo, DWORD(key), u"strGroupName");
+    const QString name =
+        InfoText<IGroupMgr>(services, &IGroupMgr::GetGroup, &IGroup::GetInfo, DWORD(key), u"strGroupName");
     return name.isEmpty() ? QString::number(key) : name;
   }
   if (aspect == QString::fromUtf16(MsgAspect::kDiscuss))
-    return InfoText(services, &IDiscussMgr::GetDiscuss, &IDiscuss::GetData, DWORD(key), u"strDiscussName");
+    return InfoText<IDiscussMgr>(services, &IDiscussMgr::GetDiscuss, &IDiscuss::GetData, DWORD(key), u"strDiscussName");
   if (aspect == u"系统消息"_s) {
     static const std::map<LONG, QString> kSystem = {{100, u"群系统消息"_s},
                                                     {101, u"加好友验证消息"_s},
